@@ -1,7 +1,9 @@
 #include "render/TransferFunction.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
+#include <cstdlib>
 
 #include "data/Histogram.h"
 #include "data/Volume.h"
@@ -31,6 +33,10 @@ std::int32_t GetInt32(const std::uint8_t* p)
     return std::int32_t(std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) |
                         (std::uint32_t(p[3]) << 24));
 }
+
+std::int32_t OnGraph(std::int32_t v) { return std::clamp(v, 0, 255); }
+
+[[maybe_unused]] bool IsOnGraph(const TfPoint& p) { return p.x >= 0 && p.x <= 255 && p.y >= 0 && p.y <= 255; }
 } // namespace
 
 CTransferFunction::CTransferFunction(CRenderer* renderer, CModel* model)
@@ -161,8 +167,9 @@ TfPosition CTransferFunction::FindPoint(int x, int y) const
 {
     const std::vector<TfPoint>& pts = m_aPoints[m_nCurrent];
     for (std::size_t i = 0; i < pts.size(); ++i) {
-        std::int64_t dx = std::int64_t(pts[i].x) - x, dy = std::int64_t(pts[i].y) - y;
-        if (dx * dx + dy * dy < 25)
+        const std::int64_t dx = std::int64_t(pts[i].x) - x, dy = std::int64_t(pts[i].y) - y;
+        // Only near points are squared: far ones would overflow the sum.
+        if (std::abs(dx) < 5 && std::abs(dy) < 5 && dx * dx + dy * dy < 25)
             return TfPosition(i);
     }
     return kNoPoint;
@@ -179,8 +186,12 @@ void CTransferFunction::MovePoint(TfPosition position, int& x, int& y)
     } else if (i + 1 == pts.size()) {
         x = 255;
     } else {
+        assert(IsOnGraph(pts[i - 1]) && IsOnGraph(pts[i + 1]));
         x = std::max(x, pts[i - 1].x + 1);
         x = std::min(x, pts[i + 1].x - 1);
+        // Neighbours out of order (a list read from a file) would put it
+        // one off the graph.
+        x = OnGraph(x);
     }
     y = std::clamp(y, 0, 255);
     pts[i] = {x, y};
@@ -341,8 +352,10 @@ bool CTransferFunction::Load(const std::string& path)
             return false;
         remaining -= body.size();
         pts.resize(std::size_t(count));
+        // A point off the graph can be neither drawn nor edited: it is held
+        // on the graph. The list is kept as it is, in order and count.
         for (std::size_t i = 0; i < pts.size(); ++i)
-            pts[i] = {GetInt32(&body[8 * i]), GetInt32(&body[8 * i + 4])};
+            pts[i] = {OnGraph(GetInt32(&body[8 * i])), OnGraph(GetInt32(&body[8 * i + 4]))};
     }
     m_bSpline = flag;
     for (int c = 0; c < 4; ++c) {

@@ -54,7 +54,8 @@ public:
     void BuildChannel(int channel, bool reallocate);
     double EvalSpline(double t, int channel) const;
     bool Save(const std::string& path) const;
-    // Changes nothing unless the whole file is sound.
+    // Changes nothing unless the whole file is sound. Coordinates off the
+    // graph are held within 0..255; the lists are otherwise kept as read.
     bool Load(const std::string& path);
 
     std::uint8_t m_bSpline = 1; // kept as read: any non-zero value is spline

@@ -1,6 +1,7 @@
 // A transfer-function file loaded twice into a volume renderer's transfer
-// function through the editor, as its Load button does, with the graph drawn
-// and the light-box palette applied after each load.
+// function through the editor, as its Load button does, with the graph drawn,
+// markers clicked and dragged off the square, and the light-box palette
+// applied after each load.
 #include "FuzzSupport.h"
 #include "app/logic/XfrEditor.h"
 #include "app/logic/XfrPicture.h"
@@ -24,6 +25,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int round = 0; round < 2; ++round) {
         editor.Load(path);
         CXfrPicture picture;
+        editor.Draw(picture);
+        // A click on the middle of the graph and one on its bottom left
+        // corner, each dragged far outside before the button comes up.
+        editor.LeftDown(xfr::kGraphLeft + 128, xfr::kGraphTop + 128);
+        editor.MouseMove(100000, -100000);
+        editor.LeftUp();
+        editor.LeftDown(xfr::kGraphLeft, xfr::kGraphBottom - 1);
+        editor.MouseMove(-100000, 100000);
+        editor.LeftUp();
         editor.Draw(picture);
         if (renderer.m_pRgbaTable && renderer.m_pBgrPalette)
             WriteLightBoxPalette(*renderer.m_pRgbaTable, *renderer.m_pBgrPalette);

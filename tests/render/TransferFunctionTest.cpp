@@ -1,4 +1,6 @@
+#include <cstdint>
 #include <cstring>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -360,6 +362,110 @@ TEST(CTransferFunction, LoadChangesNothingUnlessTheFileIsWhole)
     }
     TfFixture f;
     EXPECT_FALSE(f.tf.Load(dir.File("missing.tfn")));
+}
+
+// Points beyond the graph are held on it as they are read; every other
+// list is kept as it is. Whatever was read, the columns are those of the
+// held points, and clicks and drags (markers pulled far off the square)
+// keep every point on the graph without overflowing.
+TEST(CTransferFunction, LoadHoldsPointsOnTheGraph)
+{
+    constexpr std::int32_t kMin = INT32_MIN, kMax = INT32_MAX;
+    struct Case {
+        std::vector<std::int32_t> file; // x, y pairs, the same in every channel
+        Points want;
+        const char* why;
+    };
+    const Case cases[] = {
+        {{kMin, kMin, kMax, kMax}, {{0, 0}, {255, 255}}, "extreme values"},
+        {{kMin, kMax, 5, 6, kMax, kMin}, {{0, 255}, {5, 6}, {255, 0}}, "extreme values crossed"},
+        {{-1, 256, 128, -1, 256, 300}, {{0, 255}, {128, 0}, {255, 255}}, "just outside in x and y"},
+        {{0, 0, 200, 10, 100, 20, 255, 255}, {{0, 0}, {200, 10}, {100, 20}, {255, 255}}, "unsorted x"},
+        {{0, 0, 100, 0, 0, 50, 255, 255}, {{0, 0}, {100, 0}, {0, 50}, {255, 255}}, "x falls back to 0"},
+        {{0, 0, 0, 255, 255, 255}, {{0, 0}, {0, 255}, {255, 255}}, "duplicate x"},
+        {{}, {}, "zero counts"},
+        {{40, 100}, {{40, 100}}, "one point"},
+    };
+    TempDir dir;
+    for (const Case& c : cases)
+        for (char flag : {0, 1}) {
+            SCOPED_TRACE(std::string(c.why) + (flag ? ", spline" : ", linear"));
+            TfFixture f;
+            ASSERT_TRUE(f.tf.Load(dir.Write("c.tfn", TfnBytes(flag, {c.file, c.file, c.file, c.file}))));
+            TfFixture held;
+            held.tf.m_bSpline = std::uint8_t(flag);
+            for (int ch = 0; ch < 4; ++ch) {
+                EXPECT_EQ(f.tf.m_aPoints[ch], c.want) << ch;
+                held.tf.m_aPoints[ch] = c.want;
+                held.tf.BuildChannel(ch, true);
+                EXPECT_EQ(f.Column(ch), held.Column(ch)) << ch;
+            }
+            for (int ch = 0; ch < 4; ++ch) {
+                f.tf.m_nCurrent = ch;
+                f.tf.m_bLinked = ch == 0;
+                for (std::size_t i = 0; i < f.tf.m_aPoints[ch].size(); ++i) {
+                    const TfPoint p = f.tf.m_aPoints[ch][i];
+                    EXPECT_NE(f.tf.FindPoint(p.x, p.y), kNoPoint) << ch << " " << i;
+                    for (auto [x, y] : {std::pair{kMin, kMax}, std::pair{kMax, kMin}, std::pair{kMin, kMin}}) {
+                        f.tf.MovePoint(TfPosition(i), x, y);
+                        EXPECT_TRUE(x >= 0 && x <= 255 && y >= 0 && y <= 255) << ch << " " << i;
+                    }
+                }
+                EXPECT_EQ(f.tf.FindPoint(kMin, kMin), kNoPoint);
+                f.tf.AddPoint(128, 128);
+                for (const TfPoint& p : f.tf.m_aPoints[ch])
+                    EXPECT_TRUE(p.x >= 0 && p.x <= 255 && p.y >= 0 && p.y <= 255) << ch;
+            }
+        }
+}
+
+// Whatever the program writes loads back unchanged: every preset, the
+// linked grey curves and either spline flag.
+TEST(CTransferFunction, FilesTheProgramWritesLoadUnchanged)
+{
+    struct Case {
+        const char* why;
+        std::function<void(CTransferFunction&)> make;
+    };
+    const Case cases[] = {
+        {"fresh", [](CTransferFunction&) {}},
+        {"negative", [](CTransferFunction& tf) { tf.MakeNegative(); }},
+        {"stretch", [](CTransferFunction& tf) { tf.Stretch(); }},
+        {"equalise", [](CTransferFunction& tf) { tf.Equalise(); }},
+        {"reset all", [](CTransferFunction& tf) { tf.ResetAll(); }},
+        {"linked grey, edited",
+         [](CTransferFunction& tf) {
+             int x = 3, y = 250;
+             tf.MovePoint(tf.AddPoint(90, 20), x, y);
+         }},
+        {"alpha edited, linear",
+         [](CTransferFunction& tf) {
+             tf.m_bSpline = 0;
+             tf.m_bLinked = false;
+             tf.m_nCurrent = CTransferFunction::kAlpha;
+             tf.ResetCurrent();
+             tf.AddPoint(254, 0);
+             tf.AddPoint(1, 255);
+         }},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        TfFixture a;
+        for (int i = 0; i < 256; ++i)
+            a.volume.m_histogram.m_display[i] = std::uint8_t(i >= 30 && i <= 90 ? i : 0);
+        c.make(a.tf);
+        const std::string path = dir.File("written.tfn");
+        ASSERT_TRUE(a.tf.Save(path));
+        TfFixture b;
+        b.tf.MakeNegative();
+        ASSERT_TRUE(b.tf.Load(path));
+        EXPECT_EQ(b.tf.m_bSpline, a.tf.m_bSpline);
+        for (int ch = 0; ch < 4; ++ch) {
+            EXPECT_EQ(b.tf.m_aPoints[ch], a.tf.m_aPoints[ch]) << ch;
+            EXPECT_EQ(b.Column(ch), a.Column(ch)) << ch;
+        }
+    }
 }
 
 TEST(CTransferFunction, FailedSaveKeepsTheOldFile)

@@ -3,6 +3,7 @@
 //   render_snapshot OUT.png [--file=PATH | --raw=PATH:WxHxD] [--scale=SX,SY,SZ]
 //                   [--mode=0..4] [--turn=DEGREES] [--size=WxH] [--3d]
 //                   [--shells] [--lattice=N] [--eye=X,Y,Z] [--look=X,Y,Z]
+//                   [--zoom=WHEEL]
 // Without --file or --raw the 256^3 chest phantom of the benchmarks is
 // drawn; a file is loaded through the loader factory (DICOM, native, ...),
 // a raw one as 8-bit voxels, x fastest, with the voxel size of --scale. --3d lets the
@@ -10,7 +11,8 @@
 // lattice instead of flat quads. Mode 4 starts the fly-through camera at
 // the point of --eye (the centre by default), looking down -z or along
 // --look; the volume is not turned then, as the program's fly-through
-// starts with the turn reset.
+// starts with the turn reset. --zoom turns the view's zoom wheel to that
+// position (0 is the view's own start, 80 well in).
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -49,7 +51,7 @@ public:
 const char kUsage[] =
     "usage: %s OUT.png [--file=PATH | --raw=PATH:WxHxD] [--scale=SX,SY,SZ] [--mode=0..4]\n"
     "                  [--turn=DEGREES] [--size=WxH] [--3d] [--shells] [--lattice=N] [--eye=X,Y,Z]\n"
-    "                  [--look=X,Y,Z]\n";
+    "                  [--look=X,Y,Z] [--zoom=WHEEL]\n";
 
 // sscanf of a whole option value: every field read and nothing left over.
 template <class... T> bool Scan(const std::string& text, const char* format, T*... fields)
@@ -69,7 +71,7 @@ int main(int argc, char** argv)
     int rawX = 0, rawY = 0, rawZ = 0;
     float sx = 1, sy = 1, sz = 1;
     CVector3 eye, look(0, 0, -1);
-    int mode = 0, width = 800, height = 600;
+    int mode = 0, width = 800, height = 600, zoom = 0;
     float turn = 30.0f;
     // Any fault in the arguments ends here, before a file is written.
     auto usage = [&](const std::string& fault) {
@@ -108,6 +110,8 @@ int main(int argc, char** argv)
             ok = Scan(value, "%f,%f,%f", &eye.x, &eye.y, &eye.z);
         else if (name == "--look")
             ok = Scan(value, "%f,%f,%f", &look.x, &look.y, &look.z);
+        else if (name == "--zoom")
+            ok = Scan(value, "%d", &zoom);
         else if (name == "--scale")
             ok = Scan(value, "%f,%f,%f", &sx, &sy, &sz);
         else if (a == "--3d")
@@ -180,11 +184,16 @@ int main(int argc, char** argv)
     renderer->OnModeChanged();
     std::unique_ptr<CFlyThrough> camera;
     bool left = false, right = false;
-    if (mode == kRenderFlyThrough && model->IsVolume()) {
+    const bool flyThrough = mode == kRenderFlyThrough && model->IsVolume();
+    if (flyThrough || zoom != 0) {
         // The textures are built first, as the view has them before the
-        // mode starts: a build resets the renderer's camera.
+        // wheel turns or the mode starts: a build resets the renderer's
+        // camera and zoom.
         renderer->BeginFrame(&surface, 0, nullptr);
         renderer->Render(&surface, false);
+        renderer->Zoom(zoom);
+    }
+    if (flyThrough) {
         auto* volume = static_cast<CVolume*>(model);
         volume->SetEntryPoint(eye, -1, -1, -1);
         camera = std::make_unique<CFlyThrough>(renderer.get(), ViewButtons{&left, &right}, volume);

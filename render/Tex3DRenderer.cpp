@@ -439,11 +439,12 @@ void CTex3DRenderer::DrawSlices()
     if (trim)
         OccupiedBounds(lo, hi);
     // Narrowed to the frustum, the slices stand where the view axis crosses
-    // them, not at the volume's centre: a fly-through eye looks from
-    // anywhere inside the volume, and sees farther than mid depth, so there
-    // they take the frustum's size at the farthest slice in view.
+    // them, not at the volume's centre (a fly-through eye looks from
+    // anywhere inside the volume), and take the frustum's size at the
+    // farthest slice in view: zoomed in, or from inside, the far slices are
+    // seen wider than mid depth shows.
     const float axisX = -tx, axisY = -ty;
-    const double widen = m_nRenderMode == kRenderFlyThrough ? FlyThroughWidening(tz) : 1.0;
+    const double widen = FarthestSliceWidening(tz);
     const double width = m_dFrustumWidth * widen, height = m_dFrustumHeight * widen;
     if (m_pSettings->m_bUseQuads) {
         float x0 = m_fFirstSlice, x1 = m_fLastSlice, y0 = m_fFirstSlice, y1 = m_fLastSlice;
@@ -470,11 +471,10 @@ void CTex3DRenderer::DrawSlices()
     }
 }
 
-double CTex3DRenderer::FlyThroughWidening(float centreZ) const
+double CTex3DRenderer::FarthestSliceWidening(float centreZ) const
 {
-    // The frustum grows with depth: from inside the volume the farthest
-    // slice in view may lie well beyond mid depth, where the narrowing is
-    // measured.
+    // The frustum grows with depth: the farthest slice in view may lie well
+    // beyond mid depth, where the narrowing is measured.
     const double mid = m_dNear + (m_dFar - m_dNear) * 0.5;
     const double farthest = std::min(m_dFar, double(-centreZ) + double(m_fRadius) * 0.5);
     return mid > 0.0 ? std::max(1.0, farthest / mid) : 1.0;

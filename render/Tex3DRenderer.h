@@ -132,7 +132,7 @@ private:
     // How much wider than at mid depth the frustum is where the farthest
     // slice in view lies, at least 1; `centreZ` is the volume centre's eye
     // z.
-    double FlyThroughWidening(float centreZ) const;
+    double FarthestSliceWidening(float centreZ) const;
     void FillStaging(const std::uint8_t* voxels, int voxelBytes);
     void BuildVolumeLattice();
     void FindOccupiedBox();

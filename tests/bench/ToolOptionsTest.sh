@@ -46,6 +46,7 @@ check 2 "no output file" "$snapshot" --mode=4
 check 2 "no output file" "$snapshot"
 check 2 "bad value in --size=800" "$snapshot" out.png --size=800
 check 2 "bad value in --mode=5" "$snapshot" out.png --mode=5
+check 2 "bad value in --zoom=in" "$snapshot" out.png --zoom=in
 check 2 "bad value in --raw=box.raw" "$snapshot" out.png --raw=box.raw
 check 2 "one output file only" "$snapshot" out.png other.png
 

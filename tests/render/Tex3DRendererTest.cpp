@@ -162,9 +162,11 @@ TEST(CTex3DRenderer, SliceCountAndDepths)
     EXPECT_LT(d.vertices.back()[2], radius * 0.5f) << "the last slice stops short of +radius/2";
 }
 
-// The rectangle spans the volume's diameter, or the frustum at mid depth
-// where that is narrower: at 30 degrees the frustum is 0.94 diameters high,
-// and twice as wide in a window twice as wide.
+// The rectangle spans the volume's diameter, or the frustum where that is
+// narrower, taken at mid depth when no slice lies farther (the recorder's
+// modelview leaves the volume's centre at the eye): at 30 degrees the
+// frustum is 0.94 diameters high, and twice as wide in a window twice as
+// wide.
 TEST(CTex3DRenderer, QuadsSpanTheFrustumWhereNarrower)
 {
     SliceOptions options;

@@ -2,7 +2,9 @@
 // The pixel tests of both texture families: one renderer drawing offscreen
 // into 64 x 64 pixels the way the view draws (begin the frame, render,
 // swap), every message box recorded by the scripted prompter.
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <ostream>
@@ -28,6 +30,28 @@ inline void ExpectNear(Rgba got, Rgba want, int tol, const std::string& why)
     EXPECT_NEAR(got.r, want.r, tol) << why << ": " << got;
     EXPECT_NEAR(got.g, want.g, tol) << why << ": " << got;
     EXPECT_NEAR(got.b, want.b, tol) << why << ": " << got;
+}
+
+// How two frames of RGBA bytes differ: the pixels in which red, green or
+// blue differs by more than `tolerance`, and the largest difference.
+struct PixelDiff {
+    int differing = 0, largest = 0;
+};
+inline PixelDiff ComparePixels(const std::vector<GLubyte>& a, const std::vector<GLubyte>& b, int tolerance)
+{
+    PixelDiff d;
+    for (std::size_t i = 0; i + 3 < a.size() && i + 3 < b.size(); i += 4) {
+        int most = 0;
+        for (std::size_t c = 0; c < 3; ++c)
+            most = std::max(most, std::abs(int(a[i + c]) - int(b[i + c])));
+        d.differing += most > tolerance;
+        d.largest = std::max(d.largest, most);
+    }
+    return d;
+}
+inline std::ostream& operator<<(std::ostream& os, const PixelDiff& d)
+{
+    return os << d.differing << " pixels differ, by up to " << d.largest;
 }
 
 // Self is the test's own scene, Base the renderer class it keeps.

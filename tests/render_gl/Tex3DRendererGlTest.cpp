@@ -1,5 +1,7 @@
+#include <cstdlib>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -182,4 +184,64 @@ TEST(Tex3DRendererGl, LineOverlaysOnTheFirstFrame)
             EXPECT_GT(second, 20) << why;
             EXPECT_EQ(first, second) << why;
         }
+}
+
+// Zoomed in, the slices narrowed to the frustum still reach as wide as it is
+// at the farthest slice, in every mode that slices the volume, flat or
+// curved: the frame is the one the slices drawn whole give. The volume is a
+// long box seen end-on whose only voxels form a wall at its far end, so
+// that only slices beyond mid depth show anything; zoomed in, the wall
+// fills the view. The tables make the frame independent of where the
+// samples fall: the normal and cut-plane views see one grey, opaque
+// wherever a voxel is, and MIP the wall's value, which its inside holds.
+TEST(Tex3DRendererGl, ZoomedSlicesCoverTheFrustumAtEveryDepth)
+{
+    // 16 x 16 x 128 voxels, the wall 8 thick: its near face lies 1.25 times
+    // as deep as mid depth, where the frustum was measured.
+    auto volume = MakeVolume(16, 16, 128, 8, [](int, int, int z) { return z < 8 ? 200 : 0; });
+    struct Mode {
+        int mode;
+        std::uint32_t (*table)(int);
+        const char* why;
+    };
+    const auto opaqueGrey = [](int i) { return i > 0 ? 0xC8C8C8FFu : 0xC8C8C800u; };
+    const Mode modes[] = {
+        {kRenderNormal, opaqueGrey, "normal"},
+        {kRenderMip, Identity, "MIP"},
+        {kRenderCutPlanes, opaqueGrey, "cut planes"},
+    };
+    struct Zoom {
+        int wheel;
+        int lit; // pixels that show the wall, at the least
+        const char* why;
+    };
+    // At the start the wall is some 6 pixels across; 140 steps in, at 2
+    // degrees, it fills the view.
+    const Zoom zooms[] = {{0, 30, "unzoomed"}, {140, 64 * 64, "zoomed in"}};
+    SliceOptions options;
+    for (bool quads : {true, false}) {
+        options.s.m_bUseQuads = quads;
+        auto s = Scene::Make<CTex3DFragShaderRenderer>(volume.get());
+        s->Frame();
+        for (const Mode& m : modes)
+            for (const Zoom& z : zooms) {
+                const std::string why = std::string(quads ? "quads, " : "shells, ") + m.why + ", " + z.why;
+                s->SetTable(m.table);
+                s->renderer->m_nRenderMode = m.mode;
+                s->renderer->OnModeChanged();
+                s->renderer->Zoom(z.wheel);
+                s->Frame();
+                const std::vector<GLubyte> narrowed = s->pixels;
+                // A frustum wider than the volume leaves the slices whole.
+                s->renderer->m_dFrustumWidth = s->renderer->m_dFrustumHeight = 10.0 * s->renderer->m_fRadius;
+                s->Frame();
+                int lit = 0;
+                for (int y = 0; y < 64; ++y)
+                    for (int x = 0; x < 64; ++x)
+                        lit += std::abs(s->At(x, y).r - 200) <= 2;
+                EXPECT_GE(lit, z.lit) << why << ": the wall seen";
+                const PixelDiff diff = ComparePixels(narrowed, s->pixels, 2);
+                EXPECT_EQ(diff.differing, 0) << why << ": " << diff;
+            }
+    }
 }

@@ -1,6 +1,7 @@
 #include "data/DicomLoader.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cassert>
 #include <cmath>
@@ -92,17 +93,55 @@ bool FindFloat(DcmFileFormat& file, const DcmTagKey& tag, double& value)
     return true;
 }
 
+// All `N` values of a multi-valued number, or none when one is missing or
+// not finite.
+template <std::size_t N>
+std::optional<std::array<double, N>> FindFloats(DcmFileFormat& file, const DcmTagKey& tag)
+{
+    DcmElement* e = FindElement(file, tag);
+    if (!e)
+        return std::nullopt;
+    std::array<double, N> values{};
+    for (std::size_t i = 0; i < N; ++i) {
+        Float64 v = 0;
+        if (e->getFloat64(v, Uint32(i)).bad() || !std::isfinite(v))
+            return std::nullopt;
+        values[i] = v;
+    }
+    return values;
+}
+
+using Point3 = std::array<double, 3>;
+
+double Dot(const Point3& a, const Point3& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+
 // Where a file of the scan says its slice lies.
 struct SliceGeometry {
     std::optional<double> location;
+    std::optional<Point3> position; // Image Position (Patient)
+    std::optional<Point3> normal;   // of the plane of its Image Orientation (Patient), unit length
 };
 
-SliceGeometry ReadGeometry(DcmElement* location)
+// The unit normal of the plane that the row and column directions span;
+// none when they are (nearly) parallel.
+std::optional<Point3> PlaneNormal(const std::array<double, 6>& o)
+{
+    const Point3 n = {o[1] * o[5] - o[2] * o[4], o[2] * o[3] - o[0] * o[5], o[0] * o[4] - o[1] * o[3]};
+    const double length = std::sqrt(Dot(n, n));
+    if (!std::isfinite(length) || length < 1e-3)
+        return std::nullopt;
+    return Point3{n[0] / length, n[1] / length, n[2] / length};
+}
+
+SliceGeometry ReadGeometry(DcmFileFormat& file, DcmElement* location)
 {
     SliceGeometry g;
     Float64 value = 0.0;
     if (location && location->getFloat64(value, 0).good() && std::isfinite(value))
         g.location = value;
+    g.position = FindFloats<3>(file, DCM_ImagePositionPatient);
+    if (const auto orientation = FindFloats<6>(file, DCM_ImageOrientationPatient))
+        g.normal = PlaneNormal(*orientation);
     return g;
 }
 
@@ -504,7 +543,7 @@ void CDicomLoader::ScanFolder(const std::string& folder, const std::string& stud
         Sint32 instance = 0;
         if (!number || number->getSint32(instance, 0).bad())
             continue;
-        found.push_back({{instance, entry.path}, ReadGeometry(location)});
+        found.push_back({{instance, entry.path}, ReadGeometry(dicom.File(), location)});
         if (found.size() == 1) {
             m_nFirstInstance = m_nLastInstance = instance;
         } else {
@@ -532,13 +571,26 @@ void CDicomLoader::ScanFolder(const std::string& folder, const std::string& stud
         m_lstSlices.push_back(std::move(f.slice));
     m_bRangeScanned = false;
 
-    // z is taken from the Slice Locations over where the slices are placed:
-    // a slice that no file fills still takes up its depth. Without two
-    // locations apart, z stays the probed file's spacing.
-    std::vector<std::optional<double>> locations;
-    for (const Found& f : found)
+    // z is taken from where the files say their slices lie, over where they
+    // are placed: a slice that no file fills still takes up its depth. The
+    // Slice Locations first; without two of them apart, Image Position
+    // (Patient) along the normal of the first oriented slice, for oblique
+    // series that store no location; without either, z stays the probed
+    // file's spacing.
+    const std::vector<std::int64_t> places = PlaceSlices();
+    const auto oriented =
+        std::find_if(found.begin(), found.end(), [](const Found& f) { return f.where.normal.has_value(); });
+    const Point3* normal = oriented != found.end() ? &*oriented->where.normal : nullptr;
+    std::vector<std::optional<double>> locations, depths;
+    for (const Found& f : found) {
         locations.push_back(f.where.location);
-    if (const std::optional<double> z = SpacingOver(PlaceSlices(), locations))
+        depths.push_back(normal && f.where.position ? std::optional<double>(Dot(*normal, *f.where.position))
+                                                    : std::nullopt);
+    }
+    std::optional<double> z = SpacingOver(places, locations);
+    if (!z)
+        z = SpacingOver(places, depths);
+    if (z)
         m_fVoxelZ = float(*z);
 }
 

@@ -411,6 +411,59 @@ TEST_F(DicomLoaderTest, FolderScanOrdersAndPlacesTheSeries)
     }
 }
 
+TEST_F(DicomLoaderTest, SeriesWithoutTwoLocationsTakesZFromImagePositions)
+{
+    // An oblique series: rows along x, columns along (0, 0.8, 0.6), so the
+    // slice normal is (0, -0.6, 0.8). Each position lies `along` mm on the
+    // normal and drifts as far again along the columns, which puts no
+    // distance between the slices. Slice Thickness is 1 throughout.
+    struct File {
+        int instance;
+        double along;
+        std::optional<std::string> location = std::nullopt;
+    };
+    struct Case {
+        const char* what;
+        std::vector<File> files; // the first one is chosen
+        bool oriented;
+        int slices;
+        float z;
+    };
+    const std::vector<Case> cases = {
+        {"2 mm apart on the normal, no location", {{1, 0}, {2, 2}, {3, 4}}, true, 3, 2.0f},
+        {"descending on the normal", {{1, 4}, {2, 2}, {3, 0}}, true, 3, 2.0f},
+        {"a missing number keeps its place", {{1, 0}, {2, 2}, {4, 6}}, true, 4, 2.0f},
+        {"one location is no spacing", {{1, 0, "50"}, {2, 2}, {3, 4}}, true, 3, 2.0f},
+        {"two locations are taken before the positions", {{1, 0, "0"}, {2, 2, "3"}, {3, 4, "6"}}, true, 3, 3.0f},
+        {"no orientation: the thickness", {{1, 0}, {2, 2}, {3, 4}}, false, 3, 1.0f},
+        {"positions that coincide: the thickness", {{1, 0}, {2, 0}, {3, 0}}, true, 3, 1.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir folder;
+        for (const File& f : c.files) {
+            ImageSpec s;
+            s.instance = f.instance;
+            s.location = f.location;
+            s.thickness = "1";
+            // along x (0, -0.6, 0.8) + along x (0, 0.8, 0.6)
+            s.position = "-100\\" + std::to_string(50 + 0.2 * f.along) + "\\" + std::to_string(20 + 1.4 * f.along);
+            if (c.oriented)
+                s.orientation = "1\\0\\0\\0\\0.8\\0.6";
+            WriteImage(folder.File(FormatName(f.instance)), s);
+        }
+        CDicomLoader loader;
+        const Probed p = ProbeFile(loader, folder.File(FormatName(c.files[0].instance)), true);
+        ASSERT_TRUE(p.ok);
+        EXPECT_EQ(loader.m_nSlices, c.slices);
+        EXPECT_FLOAT_EQ(p.z, c.z);
+        CModelSeries series;
+        CDicomVolume* v = LoadInto(loader, folder.File(FormatName(c.files[0].instance)), series);
+        ASSERT_NE(v, nullptr);
+        EXPECT_FLOAT_EQ(v->m_fScaleZ, c.z);
+    }
+}
+
 TEST_F(DicomLoaderTest, RealSeriesLoadsFromItsFolder)
 {
     const std::string folder = kPydicom + "dicomdirtests/98892001/CT5N/";

@@ -1,5 +1,8 @@
 #include "data/DicomBranch.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include <dcmtk/config/osconfig.h>
 #include <dcmtk/dcmimgle/dcmimage.h>
 
@@ -12,16 +15,29 @@
 #include "platform/Prompter.h"
 
 namespace {
-// Unreadable files leave black slices in a volume that otherwise loaded; one
-// message after the load says so, the log names each.
-std::string UnreadableMessage(const std::vector<UnreadableSlice>& unreadable)
+// Unreadable files, and slices that no file fills, leave black slices in a
+// volume that otherwise loaded; one message after the load says so and names
+// the first of each kind, the log names each.
+std::string UnreadableMessage(const std::vector<UnreadableSlice>& unreadable, std::int64_t slices)
 {
-    const std::string& path = unreadable.front().path;
-    const std::string name = path.substr(CDicomLoader::GetFolder(path).size());
-    if (unreadable.size() == 1)
-        return "1 slice could not be read and is left black!\n\nUnreadable file: " + name;
-    return FormatString("%zu slices could not be read and are left black!\n\nFirst unreadable file: %s",
-                        unreadable.size(), name.c_str());
+    const auto hasFile = [](const UnreadableSlice& u) { return !u.path.empty(); };
+    const auto files = std::count_if(unreadable.begin(), unreadable.end(), hasFile);
+    const auto empty = std::ptrdiff_t(unreadable.size()) - files;
+    std::string text = unreadable.size() == 1
+                           ? "1 slice could not be read and is left black!\n"
+                           : FormatString("%zu slices could not be read and are left black!\n", unreadable.size());
+    if (files > 0) {
+        const std::string& path = std::find_if(unreadable.begin(), unreadable.end(), hasFile)->path;
+        text += std::string(files == 1 ? "\nUnreadable file: " : "\nFirst unreadable file: ") +
+                path.substr(CDicomLoader::GetFolder(path).size());
+    }
+    if (empty > 0) {
+        const std::int64_t slice = std::find_if_not(unreadable.begin(), unreadable.end(), hasFile)->slice;
+        text += FormatString(empty == 1 ? "\nSlice without a file: %lld of %lld"
+                                        : "\nFirst slice without a file: %lld of %lld",
+                             static_cast<long long>(slice + 1), static_cast<long long>(slices));
+    }
+    return text;
 }
 
 std::unique_ptr<CModelSeries> OpenDicom(const std::string& path)
@@ -66,7 +82,7 @@ std::unique_ptr<CModelSeries> OpenDicom(const std::string& path)
 
     std::unique_ptr<CModelSeries> series = RunModelLoader(loader, path);
     if (series && !loader.m_lstUnreadable.empty())
-        VxMessageBox(UnreadableMessage(loader.m_lstUnreadable), MB_OK | MB_ICONEXCLAMATION);
+        VxMessageBox(UnreadableMessage(loader.m_lstUnreadable, loader.m_nSlices), MB_OK | MB_ICONEXCLAMATION);
     return series;
 }
 } // namespace

@@ -1,7 +1,9 @@
 #include "data/DicomLoader.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
+#include <cassert>
 #include <cmath>
 #include <condition_variable>
 #include <cstdlib>
@@ -11,6 +13,7 @@
 #include <limits>
 #include <mutex>
 #include <numeric>
+#include <optional>
 #include <system_error>
 #include <thread>
 
@@ -88,6 +91,81 @@ bool FindFloat(DcmFileFormat& file, const DcmTagKey& tag, double& value)
         return false;
     value = v;
     return true;
+}
+
+// All `N` values of a multi-valued number, or none when one is missing or
+// not finite.
+template <std::size_t N>
+std::optional<std::array<double, N>> FindFloats(DcmFileFormat& file, const DcmTagKey& tag)
+{
+    DcmElement* e = FindElement(file, tag);
+    if (!e)
+        return std::nullopt;
+    std::array<double, N> values{};
+    for (std::size_t i = 0; i < N; ++i) {
+        Float64 v = 0;
+        if (e->getFloat64(v, Uint32(i)).bad() || !std::isfinite(v))
+            return std::nullopt;
+        values[i] = v;
+    }
+    return values;
+}
+
+using Point3 = std::array<double, 3>;
+
+double Dot(const Point3& a, const Point3& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+
+// Where a file of the scan says its slice lies.
+struct SliceGeometry {
+    std::optional<double> location;
+    std::optional<Point3> position; // Image Position (Patient)
+    std::optional<Point3> normal;   // of the plane of its Image Orientation (Patient), unit length
+};
+
+// The unit normal of the plane that the row and column directions span;
+// none when they are (nearly) parallel.
+std::optional<Point3> PlaneNormal(const std::array<double, 6>& o)
+{
+    const Point3 n = {o[1] * o[5] - o[2] * o[4], o[2] * o[3] - o[0] * o[5], o[0] * o[4] - o[1] * o[3]};
+    const double length = std::sqrt(Dot(n, n));
+    if (!std::isfinite(length) || length < 1e-3)
+        return std::nullopt;
+    return Point3{n[0] / length, n[1] / length, n[2] / length};
+}
+
+SliceGeometry ReadGeometry(DcmFileFormat& file, DcmElement* location)
+{
+    SliceGeometry g;
+    Float64 value = 0.0;
+    if (location && location->getFloat64(value, 0).good() && std::isfinite(value))
+        g.location = value;
+    g.position = FindFloats<3>(file, DCM_ImagePositionPatient);
+    if (const auto orientation = FindFloats<6>(file, DCM_ImageOrientationPatient))
+        g.normal = PlaneNormal(*orientation);
+    return g;
+}
+
+// The distance between neighbouring slices that agrees with where they are
+// placed: the span of the values over the span of the slice indices that
+// carry one, so that a slice no file fills keeps its share of the depth.
+// None without two slices that differ in both.
+std::optional<double> SpacingOver(const std::vector<std::int64_t>& places,
+                                  const std::vector<std::optional<double>>& along)
+{
+    assert(places.size() == along.size());
+    std::optional<double> lowest, highest;
+    std::optional<std::int64_t> first, last;
+    for (std::size_t i = 0; i < places.size(); ++i) {
+        if (!along[i])
+            continue;
+        lowest = std::min(lowest.value_or(*along[i]), *along[i]);
+        highest = std::max(highest.value_or(*along[i]), *along[i]);
+        first = std::min(first.value_or(places[i]), places[i]);
+        last = std::max(last.value_or(places[i]), places[i]);
+    }
+    if (!first || *first == *last || !(*lowest < *highest))
+        return std::nullopt;
+    return (*highest - *lowest) / double(*last - *first);
 }
 
 // A size of 0 is a missing one, and one that is negative, not a number or
@@ -433,9 +511,11 @@ bool CDicomLoader::Probe(const std::string& path, int& files, int& width, int& h
 
 void CDicomLoader::ScanFolder(const std::string& folder, const std::string& study, const std::string& series)
 {
-    std::vector<DicomSlice> found;
-    std::int64_t locations = 0;
-    double lowest = 0.0, highest = 0.0;
+    struct Found {
+        DicomSlice slice;
+        SliceGeometry where;
+    };
+    std::vector<Found> found;
     for (const FoundFile& entry : FindFiles(folder, "*.*")) {
         if (entry.isDirectory)
             continue;
@@ -463,52 +543,60 @@ void CDicomLoader::ScanFolder(const std::string& folder, const std::string& stud
         Sint32 instance = 0;
         if (!number || number->getSint32(instance, 0).bad())
             continue;
-        found.push_back({instance, entry.path});
-
-        Float64 value = 0.0;
-        const bool hasLocation = location && location->getFloat64(value, 0).good() && std::isfinite(value);
+        found.push_back({{instance, entry.path}, ReadGeometry(dicom.File(), location)});
         if (found.size() == 1) {
             m_nFirstInstance = m_nLastInstance = instance;
         } else {
             m_nFirstInstance = std::min(m_nFirstInstance, instance);
             m_nLastInstance = std::max(m_nLastInstance, instance);
         }
-        if (hasLocation) {
-            // The range starts at the first location read, so that a file
-            // without one does not pull the range towards 0.
-            if (locations == 0) {
-                lowest = highest = value;
-            } else {
-                lowest = std::min(lowest, double(value));
-                highest = std::max(highest, double(value));
-            }
-            ++locations;
-        }
     }
 
     m_lstSlices.clear();
     if (found.empty())
         return;
-    if (locations > 1 && lowest < highest)
-        m_fVoxelZ = float((highest - lowest) / double(locations - 1));
 
     std::int64_t step = std::int64_t(m_nLastInstance) - m_nFirstInstance;
-    for (const DicomSlice& s : found) {
-        std::int64_t d = std::int64_t(s.instance) - m_nFirstInstance;
+    for (const Found& f : found) {
+        std::int64_t d = std::int64_t(f.slice.instance) - m_nFirstInstance;
         if (d > 0 && d < step)
             step = d;
     }
     m_nInstanceStep = step;
 
     std::stable_sort(found.begin(), found.end(),
-                     [](const DicomSlice& a, const DicomSlice& b) { return a.instance < b.instance; });
-    m_lstSlices = std::move(found);
+                     [](const Found& a, const Found& b) { return a.slice.instance < b.slice.instance; });
+    m_lstSlices.reserve(found.size());
+    for (Found& f : found)
+        m_lstSlices.push_back(std::move(f.slice));
     m_bRangeScanned = false;
+
+    // z is taken from where the files say their slices lie, over where they
+    // are placed: a slice that no file fills still takes up its depth. The
+    // Slice Locations first; without two of them apart, Image Position
+    // (Patient) along the normal of the first oriented slice, for oblique
+    // series that store no location; without either, z stays the probed
+    // file's spacing.
+    const std::vector<std::int64_t> places = PlaceSlices();
+    const auto oriented =
+        std::find_if(found.begin(), found.end(), [](const Found& f) { return f.where.normal.has_value(); });
+    const Point3* normal = oriented != found.end() ? &*oriented->where.normal : nullptr;
+    std::vector<std::optional<double>> locations, depths;
+    for (const Found& f : found) {
+        locations.push_back(f.where.location);
+        depths.push_back(normal && f.where.position ? std::optional<double>(Dot(*normal, *f.where.position))
+                                                    : std::nullopt);
+    }
+    std::optional<double> z = SpacingOver(places, locations);
+    if (!z)
+        z = SpacingOver(places, depths);
+    if (z)
+        m_fVoxelZ = float(*z);
 }
 
 std::vector<std::int64_t> CDicomLoader::PlaceSlices() const
 {
-    const std::int64_t divisor = m_nInstanceStep > 1 ? m_nInstanceStep : 1;
+    const std::int64_t divisor = InstancesPerSlice();
     std::vector<std::int64_t> places;
     places.reserve(m_lstSlices.size());
     for (const DicomSlice& s : m_lstSlices)
@@ -631,7 +719,21 @@ std::unique_ptr<CDicomVolume> CDicomLoader::ReadVolume()
             CMessageLog::ShowStatus(FormatString("Loading slice %d of %d ...", shown + 1, count).c_str(), true);
     };
     showUpTo(0);
+    // A slice that no file fills (a number missing from the series, a member
+    // the scan could not read or number) is as black as an unreadable one,
+    // and told with them in slice order.
+    std::int64_t told = 0; // slices before this one are read or told
+    const auto tellEmptyUpTo = [&](std::int64_t end) {
+        for (; told < end; ++told) {
+            m_lstUnreadable.push_back({told, std::string()});
+            CMessageLog::Log(FormatString("Slice %lld of %lld could not be read: no file has instance number %lld",
+                                          static_cast<long long>(told + 1), static_cast<long long>(m_nSlices),
+                                          static_cast<long long>(m_nFirstInstance + told * InstancesPerSlice())));
+        }
+    };
     for (std::size_t t = 0; t < targets.size(); ++t) {
+        tellEmptyUpTo(targets[t].index);
+        told = targets[t].index + 1;
         const bool written = readers.Wait(t);
         histogram.Add(targets[t].index, written);
         // The toolkit's own words on the file come first.
@@ -646,6 +748,7 @@ std::unique_ptr<CDicomVolume> CDicomLoader::ReadVolume()
         }
         showUpTo(t + 1);
     }
+    tellEmptyUpTo(m_nSlices);
 
     CMessageLog::ShowStatus("Building histogram ...", true);
     histogram.Finish(volume->m_histogram);

@@ -18,10 +18,11 @@ struct DicomSlice {
     std::string path;
 };
 
-// A slice left zero because its file could not be read or rendered.
+// A slice left zero because its file could not be read or rendered, or
+// because no file of the series fills it.
 struct UnreadableSlice {
     std::int64_t slice = 0; // from 0
-    std::string path;
+    std::string path;       // empty when no file fills the slice
 };
 
 // Turns one DICOM file, or every file of its folder with the same study and
@@ -89,6 +90,9 @@ private:
     // that several slices may be rendered at once. False leaves the slice zero.
     bool RenderSlice(const std::string& path, std::uint8_t* target, std::size_t sliceBytes, int bits) const;
     int DecodeThreads() const;
+    // How far apart the instance numbers of neighbouring slices are where
+    // the slices are placed by number.
+    std::int64_t InstancesPerSlice() const { return m_nInstanceStep > 1 ? m_nInstanceStep : 1; }
     void UseSingleFile(const std::string& path);
     // Widens the value range over every listed file. The range only feeds the
     // automatic window, so the pass runs when that is chosen, not on every scan.

@@ -199,6 +199,77 @@ TEST_F(DicomBranchTest, UnreadableSlicesAreToldOnceAfterTheLoad)
     }
 }
 
+TEST_F(DicomBranchTest, SlicesNoFileFillsAreToldAndKeepTheirPlaceInZ)
+{
+    // A 1 mm series, instances 20 to 59 (or 1 to 60) located 1 mm apart.
+    // Members removed, cut to 200 bytes (the scan cannot read them) or
+    // without an Instance Number leave their slices black: z stays 1 mm, and
+    // the same message and log lines as for files cut inside their pixels
+    // tell which slices no file fills. The review counts the files found.
+    struct Case {
+        const char* what;
+        int first, last;
+        std::vector<int> removed, headerCut, unnumbered, pixelsCut; // by instance number
+        int files;
+        std::vector<std::string> lines;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"one removed", 20, 59, {30}, {}, {}, {}, 39,
+         {"Slice 11 of 40 could not be read: no file has instance number 30"},
+         "1 slice could not be read and is left black!\n\nSlice without a file: 11 of 40"},
+        {"one cut to 200 bytes", 20, 59, {}, {30}, {}, {}, 39,
+         {"Slice 11 of 40 could not be read: no file has instance number 30"},
+         "1 slice could not be read and is left black!\n\nSlice without a file: 11 of 40"},
+        {"one without an instance number", 1, 60, {}, {}, {11}, {}, 59,
+         {"Slice 11 of 60 could not be read: no file has instance number 11"},
+         "1 slice could not be read and is left black!\n\nSlice without a file: 11 of 60"},
+        {"two removed and one unreadable", 20, 59, {30, 45}, {}, {}, {25}, 38,
+         {"Slice 6 of 40 could not be read: im25.dcm",
+          "Slice 11 of 40 could not be read: no file has instance number 30",
+          "Slice 26 of 40 could not be read: no file has instance number 45"},
+         "3 slices could not be read and are left black!\n\nUnreadable file: im25.dcm\n"
+         "First slice without a file: 11 of 40"},
+    };
+    const auto in = [](const std::vector<int>& list, int i) {
+        return std::find(list.begin(), list.end(), i) != list.end();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir folder;
+        for (int i = c.first; i <= c.last; ++i) {
+            if (in(c.removed, i))
+                continue;
+            ImageSpec s;
+            s.instance = in(c.unnumbered, i) ? std::nullopt : std::optional<int>(i);
+            s.location = std::to_string(i) + ".0";
+            s.thickness = "1.25";
+            s.base = 100 + i;
+            const std::string name = FormatName(i);
+            WriteImage(folder.File(name), s);
+            const std::string bytes = TempDir::Read(folder.File(name));
+            if (in(c.headerCut, i))
+                folder.Write(name, bytes.substr(0, 200));
+            if (in(c.pixelsCut, i))
+                folder.Write(name, bytes.substr(0, bytes.size() - 50));
+        }
+        const int slices = c.last - c.first + 1;
+        Opened o(folder.File(FormatName(c.first)), "dcm", true, {});
+        ASSERT_EQ(o.dialogs.dcmShown.size(), 1u);
+        const std::string found = "Found " + std::to_string(c.files) + " files at 8 x 8 with 16 bits per voxel";
+        EXPECT_EQ(o.dialogs.dcmShown[0].m_strMessage, found + "\n\nEnter changes below:");
+        EXPECT_FLOAT_EQ(o.dialogs.dcmShown[0].m_fScaleZ, 1.0f);
+        CDicomVolume* v = o.Volume();
+        ASSERT_NE(v, nullptr);
+        EXPECT_EQ(v->m_nDimZ, slices);
+        EXPECT_FLOAT_EQ(v->m_fScaleZ, 1.0f);
+        EXPECT_EQ(o.lines, c.lines);
+        ASSERT_EQ(o.prompter.asked.size(), 2u) << "the scan question, then one message";
+        EXPECT_EQ(o.prompter.asked[1].text, c.message);
+        EXPECT_EQ(o.prompter.asked[1].style, unsigned(MB_OK | MB_ICONEXCLAMATION));
+    }
+}
+
 TEST_F(DicomBranchTest, WhatIsNotDicomEndsWithoutDialog)
 {
     // A raw file whose dialog is cancelled never comes here: the open ends

@@ -345,6 +345,17 @@ TEST_F(DicomLoaderTest, FolderScanOrdersAndPlacesTheSeries)
          {"a", "b", "", "c"}},
         {"nothing numbered: the chosen file alone", {{"a", std::nullopt}, {"b", std::nullopt}}, "3", 1, 1, 3.0f,
          {"a"}},
+        // z is the span of the locations over the span of the slices that
+        // carry them, so that it agrees with where the slices are placed.
+        {"a missing number keeps its place in z", {{"a", 20, "40.0"}, {"b", 21, "41.0"}, {"c", 23, "43.0"}}, "7",
+         4, 1, 1.0f, {"a", "b", "", "c"}},
+        {"a file without a number keeps its place in z",
+         {{"a", 1, "0.0"}, {"b", 2, "1.0"}, {"c", std::nullopt, "2.0"}, {"d", 4, "3.0"}}, "7", 4, 1, 1.0f,
+         {"a", "b", "", "d"}},
+        {"steps of ten with one missing", {{"a", 10, "0.0"}, {"b", 20, "5.0"}, {"c", 40, "15.0"}}, "7", 4, 10, 5.0f,
+         {"a", "b", "", "c"}},
+        {"one slice per file: z over the files", {{"a", 1, "0.0"}, {"b", 3, "2.0"}, {"c", 4, "4.0"}}, "7", 3, 2,
+         2.0f, {"a", "b", "c"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -387,6 +398,69 @@ TEST_F(DicomLoaderTest, FolderScanOrdersAndPlacesTheSeries)
             EXPECT_EQ(Slice(voxels, *v, z), expected)
                 << "slice " << z << " should be " << (name.empty() ? "zero" : name);
         }
+        // Each slice that no file fills is told, in slice order.
+        std::vector<std::int64_t> empty, told;
+        for (int z = 0; z < c.slices; ++z)
+            if (c.expected[std::size_t(z)].empty())
+                empty.push_back(z);
+        for (const UnreadableSlice& u : loader.m_lstUnreadable) {
+            told.push_back(u.slice);
+            EXPECT_EQ(u.path, "") << "slice " << u.slice << " has no file";
+        }
+        EXPECT_EQ(told, empty);
+    }
+}
+
+TEST_F(DicomLoaderTest, SeriesWithoutTwoLocationsTakesZFromImagePositions)
+{
+    // An oblique series: rows along x, columns along (0, 0.8, 0.6), so the
+    // slice normal is (0, -0.6, 0.8). Each position lies `along` mm on the
+    // normal and drifts as far again along the columns, which puts no
+    // distance between the slices. Slice Thickness is 1 throughout.
+    struct File {
+        int instance;
+        double along;
+        std::optional<std::string> location = std::nullopt;
+    };
+    struct Case {
+        const char* what;
+        std::vector<File> files; // the first one is chosen
+        bool oriented;
+        int slices;
+        float z;
+    };
+    const std::vector<Case> cases = {
+        {"2 mm apart on the normal, no location", {{1, 0}, {2, 2}, {3, 4}}, true, 3, 2.0f},
+        {"descending on the normal", {{1, 4}, {2, 2}, {3, 0}}, true, 3, 2.0f},
+        {"a missing number keeps its place", {{1, 0}, {2, 2}, {4, 6}}, true, 4, 2.0f},
+        {"one location is no spacing", {{1, 0, "50"}, {2, 2}, {3, 4}}, true, 3, 2.0f},
+        {"two locations are taken before the positions", {{1, 0, "0"}, {2, 2, "3"}, {3, 4, "6"}}, true, 3, 3.0f},
+        {"no orientation: the thickness", {{1, 0}, {2, 2}, {3, 4}}, false, 3, 1.0f},
+        {"positions that coincide: the thickness", {{1, 0}, {2, 0}, {3, 0}}, true, 3, 1.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir folder;
+        for (const File& f : c.files) {
+            ImageSpec s;
+            s.instance = f.instance;
+            s.location = f.location;
+            s.thickness = "1";
+            // along x (0, -0.6, 0.8) + along x (0, 0.8, 0.6)
+            s.position = "-100\\" + std::to_string(50 + 0.2 * f.along) + "\\" + std::to_string(20 + 1.4 * f.along);
+            if (c.oriented)
+                s.orientation = "1\\0\\0\\0\\0.8\\0.6";
+            WriteImage(folder.File(FormatName(f.instance)), s);
+        }
+        CDicomLoader loader;
+        const Probed p = ProbeFile(loader, folder.File(FormatName(c.files[0].instance)), true);
+        ASSERT_TRUE(p.ok);
+        EXPECT_EQ(loader.m_nSlices, c.slices);
+        EXPECT_FLOAT_EQ(p.z, c.z);
+        CModelSeries series;
+        CDicomVolume* v = LoadInto(loader, folder.File(FormatName(c.files[0].instance)), series);
+        ASSERT_NE(v, nullptr);
+        EXPECT_FLOAT_EQ(v->m_fScaleZ, c.z);
     }
 }
 
@@ -1124,18 +1198,21 @@ TEST_F(DicomLoaderTest, AnyNumberOfThreadsGivesTheSameVolume)
             std::vector<std::string> unreadableLines;
             for (int z = 0; z < slices; ++z) {
                 const std::string& name = expected[std::size_t(z)];
-                const bool lost = cannotBeRead.count(name) != 0;
+                const bool lost = name.empty() || cannotBeRead.count(name) != 0;
                 if (lost) {
                     unreadable.push_back(z);
                     unreadableLines.push_back("Slice " + std::to_string(z + 1) + " of " + std::to_string(slices) +
-                                              " could not be read: " + name);
+                                              " could not be read: " +
+                                              (name.empty() ? "no file has instance number " + std::to_string(z + 1)
+                                                            : name));
                 }
                 EXPECT_EQ(Slice(voxels, *reference, z),
                           name.empty() || lost ? std::vector<std::uint8_t>(32 * 32 * 2, 0)
                                                : thresholded(Render(folder.File(name), 32, 32, 2000, 4000, 16)))
                     << "slice " << z << " should be " << (name.empty() ? "zero" : name);
             }
-            EXPECT_EQ(unreadable.size(), 3u);
+            const auto gaps = std::count(expected.begin(), expected.end(), "");
+            EXPECT_EQ(unreadable.size(), cannotBeRead.size() + std::size_t(gaps));
 
             for (int threads : {2, 3, 8, 64}) {
                 SCOPED_TRACE(std::to_string(threads) + " threads");
@@ -1154,7 +1231,8 @@ TEST_F(DicomLoaderTest, AnyNumberOfThreadsGivesTheSameVolume)
                 ASSERT_EQ(loader.m_lstUnreadable.size(), unreadable.size());
                 for (std::size_t u = 0; u < unreadable.size(); ++u) {
                     EXPECT_EQ(loader.m_lstUnreadable[u].slice, unreadable[u]);
-                    EXPECT_EQ(loader.m_lstUnreadable[u].path, folder.File(expected[std::size_t(unreadable[u])]));
+                    const std::string& name = expected[std::size_t(unreadable[u])];
+                    EXPECT_EQ(loader.m_lstUnreadable[u].path, name.empty() ? "" : folder.File(name));
                 }
 
                 // Every busy text, in order, from the loading thread.

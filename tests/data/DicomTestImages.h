@@ -24,6 +24,7 @@ struct ImageSpec {
     std::string series = "1.2.826.0.1.3680043.10.1.1";
     std::optional<int> instance = 1;
     std::optional<std::string> location, thickness, spacing, pixelSpacing, centre, width;
+    std::optional<std::string> position, orientation; // Image Position and Orientation (Patient)
     int rows = 8, columns = 8, bits = 16;
     int stored = 0; // bits stored; 0: all bits
     std::string photometric = "MONOCHROME2";
@@ -58,6 +59,8 @@ inline void WriteImage(const std::string& path, const ImageSpec& s)
     if (s.instance)
         put(DCM_InstanceNumber, std::to_string(*s.instance));
     put(DCM_SliceLocation, s.location);
+    put(DCM_ImagePositionPatient, s.position);
+    put(DCM_ImageOrientationPatient, s.orientation);
     put(DCM_SliceThickness, s.thickness);
     put(DCM_SpacingBetweenSlices, s.spacing);
     put(DCM_PixelSpacing, s.pixelSpacing);

@@ -1,6 +1,7 @@
 #include <array>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -23,8 +24,12 @@ namespace {
 // the test instead of the run.
 constexpr int kWaitSeconds = 60;
 
+constexpr int kExitSignals[] = {SIGTERM, SIGINT, SIGHUP};
+
 // A program started by the test, with the environment and working folder it
-// is given; killed if the test leaves it running.
+// is given; killed if the test leaves it running. It starts with the exit
+// signals unblocked and at their default action, whatever the test's own
+// caller left.
 class CChild {
 public:
     CChild(const std::vector<std::string>& args, const std::vector<std::string>& env, const std::string& folder,
@@ -39,6 +44,15 @@ public:
         envp.push_back(nullptr);
         m_pid = fork();
         if (m_pid == 0) {
+            sigset_t exits;
+            sigemptyset(&exits);
+            for (int signal : kExitSignals) {
+                struct sigaction sa {};
+                sa.sa_handler = SIG_DFL;
+                sigaction(signal, &sa, nullptr);
+                sigaddset(&exits, signal);
+            }
+            sigprocmask(SIG_UNBLOCK, &exits, nullptr);
             const int in = open(input.c_str(), O_RDONLY), out = open("/dev/null", O_WRONLY);
             dup2(in, 0);
             dup2(out, 1);
@@ -132,6 +146,39 @@ std::vector<std::string> Environment(const std::string& tmp, const std::string& 
     env.push_back("HOME=" + home);
     return env;
 }
+
+// The program as a user starts it in a folder of the test's, with a temporary
+// folder and a home of its own there.
+struct SProgram {
+    explicit SProgram(const TempDir& dir)
+        : tmp(MakeFolder(dir.File("tmp"))), home(MakeFolder(dir.File("home"))),
+          vexilo({VEXILO_PROGRAM}, Environment(tmp, home), dir.Path(), "/dev/null", false)
+    {
+    }
+    static std::string MakeFolder(const std::string& path)
+    {
+        std::filesystem::create_directory(path);
+        return path;
+    }
+
+    const std::string tmp, home;
+    CChild vexilo;
+};
+
+// Shows File > Open's chooser over the main window `main`; false if it does
+// not come.
+bool ShowFileChooser(const std::string& main)
+{
+    // Without a window manager the keyboard follows the pointer.
+    return Shell("xdotool mousemove --window " + main + " 400 300 key alt+f o") && !WaitForWindow("^Open$").empty();
+}
+
+std::string HowItEnded(int status)
+{
+    if (WIFSIGNALED(status))
+        return std::string("killed by ") + strsignal(WTERMSIG(status));
+    return "status " + std::to_string(status);
+}
 } // namespace
 
 // The program as a user starts it, with a volume open (its cache files in
@@ -140,9 +187,7 @@ std::vector<std::string> Environment(const std::string& tmp, const std::string& 
 TEST(KilledProgram, SigtermClosesItAsExitDoesAndLeavesNoCacheFile)
 {
     TempDir dir;
-    const std::string tmp = dir.File("tmp"), home = dir.File("home"), volume = dir.File("cube.vxq");
-    std::filesystem::create_directory(tmp);
-    std::filesystem::create_directory(home);
+    const std::string volume = dir.File("cube.vxq");
     {
         auto cube = MakePatterned<CNativeVolume>(16, 16, 16, 8);
         cube->SetVoxelSize(1, 1, 1);
@@ -150,12 +195,12 @@ TEST(KilledProgram, SigtermClosesItAsExitDoesAndLeavesNoCacheFile)
     }
     const std::string path = dir.Write("path.txt", volume);
 
-    CChild vexilo({VEXILO_PROGRAM}, Environment(tmp, home), dir.Path());
+    SProgram program(dir);
+    const std::string &tmp = program.tmp, &home = program.home;
+    CChild& vexilo = program.vexilo;
     const std::string main = WaitForWindow("^Vexilo$");
     ASSERT_FALSE(main.empty()) << "the main window did not appear";
-    // Without a window manager the keyboard follows the pointer.
-    ASSERT_TRUE(Shell("xdotool mousemove --window " + main + " 400 300 key alt+f o"));
-    ASSERT_FALSE(WaitForWindow("^Open$").empty()) << "File > Open showed no chooser";
+    ASSERT_TRUE(ShowFileChooser(main)) << "File > Open showed no chooser";
     // The path is pasted into the chooser's location field (typed, it races
     // the field's completion). The clipboard's owner ends once the paste is
     // served, so Return comes after the path.
@@ -176,8 +221,6 @@ TEST(KilledProgram, SigtermClosesItAsExitDoesAndLeavesNoCacheFile)
 
     ASSERT_EQ(kill(vexilo.Pid(), SIGTERM), 0);
     const int status = vexilo.Wait();
-    const std::string how = WIFSIGNALED(status) ? "killed by signal " + std::to_string(WTERMSIG(status))
-                                                : "status " + std::to_string(status);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << how;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << HowItEnded(status);
     EXPECT_TRUE(CacheFiles(tmp).empty());
 }

@@ -41,7 +41,6 @@ bool CVexiloApp::InstallExitSignals() { return m_exitSignals.Install(); }
 
 void CVexiloApp::OnExitSignal()
 {
-    m_exitSignals.RestoreHandlers();
     if (CMainFrame* frame = GetMainFrame()) {
         wxCommandEvent exit(wxEVT_MENU, ID_APP_EXIT);
         frame->ProcessWindowEvent(exit);

@@ -25,7 +25,9 @@ public:
     // builds and shows the main frame; false ends the program.
     bool InitInstance();
     // SIGTERM, SIGINT and SIGHUP close the program as File > Exit does, so
-    // that the volumes delete their cache files; a second one ends it at once.
+    // that the volumes delete their cache files, once no modal dialog is
+    // shown and no busy box yields; a second one ends it at once, even
+    // before that. One the program was started with ignored stays ignored.
     bool InstallExitSignals();
 
     // The idle hook: takes up an exit signal; with continuous redraw on,

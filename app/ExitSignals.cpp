@@ -1,7 +1,9 @@
 #include "app/ExitSignals.h"
 
+#include <atomic>
 #include <cerrno>
 #include <fcntl.h>
+#include <iterator>
 #include <unistd.h>
 
 #include <wx/app.h>
@@ -10,15 +12,39 @@
 #include <wx/modalhook.h>
 
 namespace {
+constexpr std::size_t kCount = std::size(CExitSignals::kSignals);
+
 // The pipe's write end, for the handler; -1 while none is installed.
 volatile std::sig_atomic_t g_writeEnd = -1;
+// What each signal did before Install, and whether the handler replaced it:
+// a signal the program was started with ignored is left alone.
+struct sigaction g_previous[kCount] = {};
+volatile std::sig_atomic_t g_taken[kCount] = {};
+// Signals that reached the handler since Install.
+std::atomic<int> g_nCaught{0};
+static_assert(std::atomic<int>::is_always_lock_free, "used in a signal handler");
+
+void PutBackPrevious()
+{
+    for (std::size_t i = 0; i < kCount; ++i)
+        if (g_taken[i])
+            ::sigaction(CExitSignals::kSignals[i], &g_previous[i], nullptr);
+}
 
 extern "C" void OnSignal(int signal)
 {
     const int saved = errno;
-    const unsigned char byte = static_cast<unsigned char>(signal);
-    // Non-blocking: with the pipe full, a signal is already waiting.
-    if (g_writeEnd >= 0) {
+    // The first signal asks for an orderly close, which may have to wait (a
+    // modal dialog, a long computation); from here on a further one does
+    // what it did before, ending the program at once.
+    PutBackPrevious();
+    if (g_nCaught.fetch_add(1) > 0) {
+        // One that reached the handler all the same: it came while the
+        // handlers were going in, or on another thread at the same time.
+        ::raise(signal);
+    } else if (g_writeEnd >= 0) {
+        // Non-blocking: with the pipe full, a signal is already waiting.
+        const unsigned char byte = static_cast<unsigned char>(signal);
         [[maybe_unused]] const ssize_t n = ::write(g_writeEnd, &byte, 1);
     }
     errno = saved;
@@ -73,16 +99,32 @@ bool CExitSignals::Install()
         Uninstall();
         return false;
     }
+    // All that the handler reads is in place before the first handler goes
+    // in: a signal may come at any point from there on. While one runs, the
+    // others wait for it to put the previous handlers back.
     struct sigaction sa {};
     sa.sa_handler = OnSignal;
     sigemptyset(&sa.sa_mask);
+    for (int signal : kSignals)
+        sigaddset(&sa.sa_mask, signal);
     sa.sa_flags = SA_RESTART;
+    for (std::size_t i = 0; i < kCount; ++i) {
+        g_taken[i] = false;
+        if (::sigaction(kSignals[i], nullptr, &g_previous[i]) != 0) {
+            Uninstall();
+            return false;
+        }
+    }
+    g_nCaught = 0;
     g_writeEnd = m_pipe[1];
-    for (std::size_t i = 0; i < std::size(kSignals); ++i) {
-        if (::sigaction(kSignals[i], &sa, &m_previous[i]) != 0) {
-            while (i-- > 0)
-                ::sigaction(kSignals[i], &m_previous[i], nullptr);
-            g_writeEnd = -1;
+    for (std::size_t i = 0; i < kCount; ++i) {
+        // Started ignored (`nohup`, a shell's background job): the user meant
+        // the program not to end by it.
+        if (g_previous[i].sa_handler == SIG_IGN)
+            continue;
+        g_taken[i] = true;
+        if (::sigaction(kSignals[i], &sa, nullptr) != 0) {
+            g_taken[i] = false;
             Uninstall();
             return false;
         }
@@ -106,8 +148,7 @@ int CExitSignals::Take()
 void CExitSignals::RestoreHandlers()
 {
     if (g_writeEnd >= 0 && g_writeEnd == m_pipe[1]) {
-        for (std::size_t i = 0; i < std::size(kSignals); ++i)
-            ::sigaction(kSignals[i], &m_previous[i], nullptr);
+        PutBackPrevious();
         g_writeEnd = -1;
     }
 }

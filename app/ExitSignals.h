@@ -1,15 +1,17 @@
 #pragma once
 #include <csignal>
-#include <iterator>
 #include <memory>
 
 class wxEventLoopSource;
 
 // SIGTERM, SIGINT and SIGHUP, turned into a request that the program takes
-// up when it can act on it. The signal handler only writes the signal's
-// number into a pipe, which is all a handler may safely do; the event loop
-// wakes on the pipe, notes the signal and asks for an idle pass, where the
-// application takes it (Take).
+// up when it can act on it. The signal handler does only what a handler may
+// safely do: it puts back the handlers found at Install and writes the
+// signal's number into a pipe. The event loop wakes on the pipe, notes the
+// signal and asks for an idle pass, where the application takes it (Take).
+// A second signal so does what it did before Install (ends the program at
+// once), whether or not the first has been taken. A signal the program was
+// started with ignored (`nohup`) is left ignored.
 class CExitSignals {
 public:
     static constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
@@ -19,8 +21,9 @@ public:
     CExitSignals& operator=(const CExitSignals&) = delete;
     ~CExitSignals(); // Uninstall
 
-    // Installs the handlers (one set per process). False, with nothing
-    // installed, when the pipe or a handler cannot be set up.
+    // Installs the handlers (one set per process) for the signals not
+    // ignored. False, with nothing installed, when the pipe or a handler
+    // cannot be set up.
     bool Install();
     // The signal that arrived, or 0; it is cleared once taken. While a modal
     // dialog is shown or a busy box yields, the signal waits: closing the
@@ -28,8 +31,7 @@ public:
     int Take();
     // A signal that arrived and waits to be taken, or 0.
     int Pending() const { return m_nPending; }
-    // Puts back the handlers found at Install, so that a further signal does
-    // what it did before (ends the program at once).
+    // Puts back the handlers found at Install, as the first signal does.
     void RestoreHandlers();
     // RestoreHandlers, then closes the pipe.
     void Uninstall();
@@ -46,5 +48,4 @@ private:
     std::unique_ptr<CReader> m_reader;
     std::unique_ptr<wxEventLoopSource> m_source;
     std::unique_ptr<CModalCount> m_modal;
-    struct sigaction m_previous[std::size(kSignals)] = {};
 };

@@ -1,5 +1,6 @@
 #include <csignal>
 #include <filesystem>
+#include <iterator>
 #include <string>
 
 #include <sys/wait.h>
@@ -64,11 +65,18 @@ bool WaitForTheFrameToGo(const wxWeakRef<CMainFrame>& alive, CMainFrame*& frame,
 }
 } // namespace
 
+namespace {
+// Stands for what a signal did before the program set its own handler (for
+// a program started plainly: end it).
+volatile std::sig_atomic_t g_nBefore = 0;
+extern "C" void CountBefore(int) { g_nBefore = g_nBefore + 1; }
+} // namespace
+
 // SIGTERM, SIGINT and SIGHUP close the program as File > Exit does: the
-// frame closes, the volume goes and its cache files with it. The handlers
-// found before are put back by then, so a second signal does what it did
-// before the program set its own (here: nothing; for a program started
-// plainly: end it at once).
+// frame closes, the volume goes and its cache files with it. The first
+// signal puts back the handlers found before at once, so a second one does
+// what it did before (here: counts; for a program started plainly: ends it)
+// even while the program cannot take the first, as in a long computation.
 TEST_F(ViewTest, ExitSignalsCloseTheProgramAsExitDoes)
 {
     for (int signal : CExitSignals::kSignals) {
@@ -83,9 +91,11 @@ TEST_F(ViewTest, ExitSignalsCloseTheProgramAsExitDoes)
         Open(view_files::Volume(dir, "v.vxq", 8));
         ASSERT_EQ(dir.FilesStartingWith("~vx").size(), 4u);
 
-        struct sigaction ignore {}, before {}, after {};
-        ignore.sa_handler = SIG_IGN;
-        sigaction(signal, &ignore, &before);
+        struct sigaction counting {}, before[std::size(CExitSignals::kSignals)] {}, now {};
+        counting.sa_handler = CountBefore;
+        for (std::size_t i = 0; i < std::size(CExitSignals::kSignals); ++i)
+            sigaction(CExitSignals::kSignals[i], &counting, &before[i]);
+        g_nBefore = 0;
         ASSERT_TRUE(wxGetApp().InstallExitSignals());
         int exits = 0;
         frame->Bind(wxEVT_MENU, [&](wxCommandEvent& e) {
@@ -94,14 +104,20 @@ TEST_F(ViewTest, ExitSignalsCloseTheProgramAsExitDoes)
         }, ID_APP_EXIT);
         const wxWeakRef<CMainFrame> alive(frame);
         raise(signal);
+        // No event has been handled since.
+        for (int other : CExitSignals::kSignals) {
+            sigaction(other, nullptr, &now);
+            EXPECT_EQ(now.sa_handler, CountBefore) << strsignal(other);
+        }
+        raise(signal);
+        EXPECT_EQ(g_nBefore, 1);
         // The frame closes, and is deleted with its view and the volume.
         const bool gone = WaitForTheFrameToGo(alive, frame, view);
-        sigaction(signal, nullptr, &after);
         wxGetApp().m_exitSignals.Uninstall();
-        sigaction(signal, &before, nullptr);
+        for (std::size_t i = 0; i < std::size(CExitSignals::kSignals); ++i)
+            sigaction(CExitSignals::kSignals[i], &before[i], nullptr);
         ASSERT_TRUE(gone);
         EXPECT_EQ(exits, 1);
-        EXPECT_EQ(after.sa_handler, SIG_IGN);
         EXPECT_TRUE(dir.FilesStartingWith("~vx").empty());
     }
 }

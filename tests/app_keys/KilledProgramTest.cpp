@@ -1,12 +1,19 @@
+#include <algorithm>
 #include <array>
+#include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -23,12 +30,16 @@ namespace {
 // the test instead of the run.
 constexpr int kWaitSeconds = 60;
 
+constexpr int kExitSignals[] = {SIGTERM, SIGINT, SIGHUP};
+
 // A program started by the test, with the environment and working folder it
-// is given; killed if the test leaves it running.
+// is given; killed if the test leaves it running. It starts with the exit
+// signals unblocked and at their default action, whatever the test's own
+// caller left, except those `ignored` (as `nohup` or a shell leaves them).
 class CChild {
 public:
     CChild(const std::vector<std::string>& args, const std::vector<std::string>& env, const std::string& folder,
-           const std::string& input = "/dev/null", bool quiet = false)
+           const std::string& input = "/dev/null", bool quiet = false, const std::vector<int>& ignored = {})
     {
         std::vector<char*> argv, envp;
         for (const std::string& a : args)
@@ -39,6 +50,15 @@ public:
         envp.push_back(nullptr);
         m_pid = fork();
         if (m_pid == 0) {
+            sigset_t exits;
+            sigemptyset(&exits);
+            for (int signal : kExitSignals) {
+                struct sigaction sa {};
+                sa.sa_handler = std::find(ignored.begin(), ignored.end(), signal) != ignored.end() ? SIG_IGN : SIG_DFL;
+                sigaction(signal, &sa, nullptr);
+                sigaddset(&exits, signal);
+            }
+            sigprocmask(SIG_UNBLOCK, &exits, nullptr);
             const int in = open(input.c_str(), O_RDONLY), out = open("/dev/null", O_WRONLY);
             dup2(in, 0);
             dup2(out, 1);
@@ -132,6 +152,74 @@ std::vector<std::string> Environment(const std::string& tmp, const std::string& 
     env.push_back("HOME=" + home);
     return env;
 }
+
+// The program as a user starts it in a folder of the test's, with a temporary
+// folder and a home of its own there.
+struct SProgram {
+    explicit SProgram(const TempDir& dir, const std::vector<int>& ignored = {})
+        : tmp(MakeFolder(dir.File("tmp"))), home(MakeFolder(dir.File("home"))),
+          vexilo({VEXILO_PROGRAM}, Environment(tmp, home), dir.Path(), "/dev/null", false, ignored)
+    {
+    }
+    static std::string MakeFolder(const std::string& path)
+    {
+        std::filesystem::create_directory(path);
+        return path;
+    }
+
+    const std::string tmp, home;
+    CChild vexilo;
+};
+
+// Shows File > Open's chooser over the main window `main`; false if it does
+// not come.
+bool ShowFileChooser(const std::string& main)
+{
+    // Without a window manager the keyboard follows the pointer.
+    return Shell("xdotool mousemove --window " + main + " 400 300 key alt+f o") && !WaitForWindow("^Open$").empty();
+}
+
+// Bit `signal` of a mask in /proc/PID/status.
+constexpr std::uint64_t Bit(int signal) { return std::uint64_t{1} << (signal - 1); }
+
+// The dispositions of a process as the kernel holds them: which signals it
+// ignores and which it catches.
+struct SDispositions {
+    std::uint64_t ignored = 0, caught = 0;
+};
+
+SDispositions Dispositions(pid_t pid)
+{
+    SDispositions d;
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("SigIgn:", 0) == 0)
+            d.ignored = std::stoull(line.substr(7), nullptr, 16);
+        else if (line.rfind("SigCgt:", 0) == 0)
+            d.caught = std::stoull(line.substr(7), nullptr, 16);
+    }
+    return d;
+}
+
+// Watches the process's dispositions until `done` holds for them; false if
+// it never does. Nothing else tells when a handler has run.
+bool WaitForDispositions(pid_t pid, const std::function<bool(const SDispositions&)>& done)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(kWaitSeconds);
+    while (!done(Dispositions(pid))) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        sched_yield();
+    }
+    return true;
+}
+
+std::string HowItEnded(int status)
+{
+    if (WIFSIGNALED(status))
+        return std::string("killed by ") + strsignal(WTERMSIG(status));
+    return "status " + std::to_string(status);
+}
 } // namespace
 
 // The program as a user starts it, with a volume open (its cache files in
@@ -140,9 +228,7 @@ std::vector<std::string> Environment(const std::string& tmp, const std::string& 
 TEST(KilledProgram, SigtermClosesItAsExitDoesAndLeavesNoCacheFile)
 {
     TempDir dir;
-    const std::string tmp = dir.File("tmp"), home = dir.File("home"), volume = dir.File("cube.vxq");
-    std::filesystem::create_directory(tmp);
-    std::filesystem::create_directory(home);
+    const std::string volume = dir.File("cube.vxq");
     {
         auto cube = MakePatterned<CNativeVolume>(16, 16, 16, 8);
         cube->SetVoxelSize(1, 1, 1);
@@ -150,12 +236,12 @@ TEST(KilledProgram, SigtermClosesItAsExitDoesAndLeavesNoCacheFile)
     }
     const std::string path = dir.Write("path.txt", volume);
 
-    CChild vexilo({VEXILO_PROGRAM}, Environment(tmp, home), dir.Path());
+    SProgram program(dir);
+    const std::string &tmp = program.tmp, &home = program.home;
+    CChild& vexilo = program.vexilo;
     const std::string main = WaitForWindow("^Vexilo$");
     ASSERT_FALSE(main.empty()) << "the main window did not appear";
-    // Without a window manager the keyboard follows the pointer.
-    ASSERT_TRUE(Shell("xdotool mousemove --window " + main + " 400 300 key alt+f o"));
-    ASSERT_FALSE(WaitForWindow("^Open$").empty()) << "File > Open showed no chooser";
+    ASSERT_TRUE(ShowFileChooser(main)) << "File > Open showed no chooser";
     // The path is pasted into the chooser's location field (typed, it races
     // the field's completion). The clipboard's owner ends once the paste is
     // served, so Return comes after the path.
@@ -176,8 +262,73 @@ TEST(KilledProgram, SigtermClosesItAsExitDoesAndLeavesNoCacheFile)
 
     ASSERT_EQ(kill(vexilo.Pid(), SIGTERM), 0);
     const int status = vexilo.Wait();
-    const std::string how = WIFSIGNALED(status) ? "killed by signal " + std::to_string(WTERMSIG(status))
-                                                : "status " + std::to_string(status);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << how;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << HowItEnded(status);
     EXPECT_TRUE(CacheFiles(tmp).empty());
+}
+
+// A signal ignored when the program starts stays ignored: `nohup` ignores
+// SIGHUP, a shell's background job SIGINT. The program lives on through it,
+// and the next exit signal still closes it as File > Exit does.
+TEST(KilledProgram, ASignalIgnoredAtStartStaysIgnored)
+{
+    const struct {
+        const char* how;
+        std::vector<int> ignored;
+        int ending;
+    } cases[] = {
+        {"nohup", {SIGHUP}, SIGTERM},
+        {"background job", {SIGINT}, SIGHUP},
+        {"both", {SIGHUP, SIGINT}, SIGTERM},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        TempDir dir;
+        SProgram program(dir, c.ignored);
+        const pid_t pid = program.vexilo.Pid();
+        const std::string main = WaitForWindow("^Vexilo$");
+        ASSERT_FALSE(main.empty()) << "the main window did not appear";
+        for (int signal : c.ignored)
+            ASSERT_EQ(kill(pid, signal), 0);
+        // The chooser comes from the running event loop, so the handlers are
+        // in by then.
+        ASSERT_TRUE(ShowFileChooser(main)) << "the program did not live on";
+        const SDispositions d = Dispositions(pid);
+        for (int signal : kExitSignals) {
+            const bool ignored = std::find(c.ignored.begin(), c.ignored.end(), signal) != c.ignored.end();
+            EXPECT_EQ((d.ignored & Bit(signal)) != 0, ignored) << strsignal(signal);
+            EXPECT_EQ((d.caught & Bit(signal)) != 0, !ignored) << strsignal(signal);
+        }
+        // The ending signal waits for the chooser to close.
+        ASSERT_EQ(kill(pid, c.ending), 0);
+        ASSERT_TRUE(Shell("xdotool key Escape"));
+        const int status = program.vexilo.Wait();
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << HowItEnded(status);
+    }
+}
+
+// The first exit signal waits for the modal dialog to close; a second one,
+// of any of the three, ends the program at once.
+TEST(KilledProgram, ASecondSignalEndsItWhileAModalDialogIsShown)
+{
+    const struct {
+        int first, second;
+    } cases[] = {{SIGINT, SIGINT}, {SIGTERM, SIGHUP}, {SIGHUP, SIGTERM}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(strsignal(c.first)) + ", then " + strsignal(c.second));
+        TempDir dir;
+        SProgram program(dir);
+        const pid_t pid = program.vexilo.Pid();
+        const std::string main = WaitForWindow("^Vexilo$");
+        ASSERT_FALSE(main.empty()) << "the main window did not appear";
+        ASSERT_TRUE(ShowFileChooser(main)) << "File > Open showed no chooser";
+        ASSERT_EQ(kill(pid, c.first), 0);
+        // A second signal sent before the first is taken would merge with it.
+        ASSERT_TRUE(WaitForDispositions(pid, [](const SDispositions& d) {
+            return std::none_of(std::begin(kExitSignals), std::end(kExitSignals),
+                                [&](int signal) { return (d.caught & Bit(signal)) != 0; });
+        })) << "the first signal left the handlers in place";
+        ASSERT_EQ(kill(pid, c.second), 0);
+        const int status = program.vexilo.Wait();
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.second) << HowItEnded(status);
+    }
 }

@@ -169,9 +169,9 @@ std::optional<double> SpacingOver(const std::vector<std::int64_t>& places,
 }
 
 // A size of 0 is a missing one, and one that is negative, not a number or
-// makes the axis of `voxels` longer than a volume may be a fault of the
-// file or of the review: each is unknown, and taken as 1.0; a fault is
-// logged.
+// makes the axis of `voxels` shorter or longer than a volume may be a fault
+// of the file or of the review: each is unknown, and taken as 1.0; a fault
+// is logged.
 float UsableSize(double size, std::int64_t voxels, char axis)
 {
     if (UsableVoxelSize(size, voxels))

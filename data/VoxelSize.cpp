@@ -14,9 +14,20 @@ float MaxVoxelSize(std::int64_t voxels)
     return bound;
 }
 
+float MinVoxelSize(std::int64_t voxels)
+{
+    const double n = double(std::max<std::int64_t>(voxels, 1));
+    // Rounded up, so that the bound itself keeps the extent: the float
+    // nearest to kMinVolumeExtent / n may fall short of it.
+    float bound = float(kMinVolumeExtent / n);
+    if (double(bound) * n < kMinVolumeExtent)
+        bound = std::nextafter(bound, std::numeric_limits<float>::max());
+    return bound;
+}
+
 bool UsableVoxelSize(double size, std::int64_t voxels)
 {
-    return std::isfinite(size) && size > 0.0 && size <= double(MaxVoxelSize(voxels));
+    return std::isfinite(size) && size >= double(MinVoxelSize(voxels)) && size <= double(MaxVoxelSize(voxels));
 }
 
 std::int32_t TruncToInt32(double v)

@@ -81,6 +81,8 @@ float DdxShownAtMost(float value)
     return value;
 }
 
+float DdxShownAtLeast(float value) { return -DdxShownAtMost(-value); }
+
 std::string DdxIntRangeMessage(std::int64_t min, std::int64_t max)
 {
     return "Please enter an integer between " + DdxFormatInt(min) + " and " + DdxFormatInt(max) + ".";

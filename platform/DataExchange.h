@@ -27,6 +27,8 @@ std::string DdxFormatFloat(float value);
 // The largest number at or below `value` that a float field shows as it is,
 // so that a bound named in a message can be typed back and is accepted.
 float DdxShownAtMost(float value);
+// The smallest number at or above `value` that a float field shows as it is.
+float DdxShownAtLeast(float value);
 
 // The messages of the range checks, bounds written as the fields show them.
 std::string DdxIntRangeMessage(std::int64_t min, std::int64_t max);

@@ -134,12 +134,12 @@ void CDcmDialog::DoDataExchange(CDataExchange& dx)
     dx.Check("IDC_DCM_AUTO", m_bAuto);
     dx.Control("IDC_DCM_LEVEL");
     dx.Control("IDC_DCM_WIDTH");
-    // A voxel size of 0 or less gives a volume without extent, one too large
-    // a volume longer than the scaling dialog can show. The scalings are
-    // those of the source pixels, whatever size the slices load at.
-    dx.TextAbove("IDC_DCM_SCALEX", m_fScaleX, 0.0f, MaxVoxelSize(m_nSourceX));
-    dx.TextAbove("IDC_DCM_SCALEY", m_fScaleY, 0.0f, MaxVoxelSize(m_nSourceY));
-    dx.TextAbove("IDC_DCM_SCALEZ", m_fScaleZ, 0.0f, MaxVoxelSize(m_nSlices));
+    // A voxel size too small gives a volume without extent, one too large a
+    // volume longer than the scaling dialog can show. The scalings are those
+    // of the source pixels, whatever size the slices load at.
+    dx.TextWithin("IDC_DCM_SCALEX", m_fScaleX, MinVoxelSize(m_nSourceX), MaxVoxelSize(m_nSourceX));
+    dx.TextWithin("IDC_DCM_SCALEY", m_fScaleY, MinVoxelSize(m_nSourceY), MaxVoxelSize(m_nSourceY));
+    dx.TextWithin("IDC_DCM_SCALEZ", m_fScaleZ, MinVoxelSize(m_nSlices), MaxVoxelSize(m_nSlices));
 }
 
 void CDcmDialog::OnInitDialog(wxInitDialogEvent&)

@@ -71,13 +71,13 @@ void CRawDialog::DoDataExchange(CDataExchange& dx)
     dx.Text("IDC_RAW_DIMZ", m_nDimZ, 1, kMaxDim);
     dx.Text("IDC_RAW_BITS", m_nBits);
     dx.Check("IDC_RAW_LITTLE_ENDIAN", m_bLittleEndian);
-    // A voxel size of 0 or less makes a volume without extent, one too large
-    // a volume longer than the scaling dialog can show (the dimensions, read
+    // A voxel size too small makes a volume without extent, one too large a
+    // volume longer than the scaling dialog can show (the dimensions, read
     // just before, tell how long); a negative offset would read before the
     // file's start.
-    dx.TextAbove("IDC_RAW_SCALEX", m_fScaleX, 0.0f, MaxVoxelSize(m_nDimX));
-    dx.TextAbove("IDC_RAW_SCALEY", m_fScaleY, 0.0f, MaxVoxelSize(m_nDimY));
-    dx.TextAbove("IDC_RAW_SCALEZ", m_fScaleZ, 0.0f, MaxVoxelSize(m_nDimZ));
+    dx.TextWithin("IDC_RAW_SCALEX", m_fScaleX, MinVoxelSize(m_nDimX), MaxVoxelSize(m_nDimX));
+    dx.TextWithin("IDC_RAW_SCALEY", m_fScaleY, MinVoxelSize(m_nDimY), MaxVoxelSize(m_nDimY));
+    dx.TextWithin("IDC_RAW_SCALEZ", m_fScaleZ, MinVoxelSize(m_nDimZ), MaxVoxelSize(m_nDimZ));
     dx.Text("IDC_RAW_OFFSET", m_nOffset, 0, std::numeric_limits<std::int32_t>::max());
 }
 

@@ -64,16 +64,21 @@ std::string CRgbDialog::SearchPattern(const std::string& folder)
 void CRgbDialog::DoDataExchange(CDataExchange& dx)
 {
     dx.Text("IDC_RGB_FOLDER", m_strFolder);
-    // Sizes beyond these, or voxel sizes and headers that are not positive,
-    // would make a volume the loaders cannot hold or read.
+    // Sizes beyond these, or headers that are negative, would make a volume
+    // the loaders cannot hold or read.
     dx.Text("IDC_RGB_WIDTH", m_nWidth, 1, kMaxImageSize);
     dx.Text("IDC_RGB_HEIGHT", m_nHeight, 1, kMaxImageSize);
-    // Nor may a voxel size make the volume longer than the scaling dialog
-    // can show: the folder holds one slice per file.
+    // Nor may a voxel size leave the volume without extent or make it longer
+    // than the scaling dialog can show: the folder holds one slice per file.
+    // Without a slice found (no folder yet, as when browsing for one) the
+    // separation's axis is not known to be short.
     const std::int64_t slices = dx.m_bSaveAndValidate ? SliceCount(m_strFolder) : 0;
-    dx.TextAbove("IDC_RGB_PIXEL_WIDTH", m_fPixelWidth, 0.0f, MaxVoxelSize(m_nWidth));
-    dx.TextAbove("IDC_RGB_PIXEL_HEIGHT", m_fPixelHeight, 0.0f, MaxVoxelSize(m_nHeight));
-    dx.TextAbove("IDC_RGB_SEPARATION", m_fSeparation, 0.0f, MaxVoxelSize(slices));
+    dx.TextWithin("IDC_RGB_PIXEL_WIDTH", m_fPixelWidth, MinVoxelSize(m_nWidth), MaxVoxelSize(m_nWidth));
+    dx.TextWithin("IDC_RGB_PIXEL_HEIGHT", m_fPixelHeight, MinVoxelSize(m_nHeight), MaxVoxelSize(m_nHeight));
+    if (slices > 0)
+        dx.TextWithin("IDC_RGB_SEPARATION", m_fSeparation, MinVoxelSize(slices), MaxVoxelSize(slices));
+    else
+        dx.TextAbove("IDC_RGB_SEPARATION", m_fSeparation, 0.0f, MaxVoxelSize(slices));
     dx.Check("IDC_RGB_GRAYSCALE", m_bGrayscale);
     m_btnGrayscale = &dx.Control<wxCheckBox>("IDC_RGB_GRAYSCALE");
     dx.Text("IDC_RGB_HEADER", m_nHeaderBytes, 0, std::numeric_limits<std::int32_t>::max());

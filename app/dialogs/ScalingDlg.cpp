@@ -19,7 +19,9 @@ wxBEGIN_EVENT_TABLE(CScalingDlg, wxDialog)
     EVT_TEXT(IDC_SIZE_Z, CScalingDlg::OnSizeChanged)
 wxEND_EVENT_TABLE()
 
-// The import dialogs bound voxel sizes by the longest volume this dialog shows.
+// The import dialogs bound voxel sizes by the shortest and the longest volume
+// this dialog shows: a size below half a millimetre rounds to an extent of 0.
+static_assert(CScalingDlg::kMinSize == kMinVolumeExtent * 10.0);
 static_assert(CScalingDlg::kMaxSize == kMaxVolumeExtent * 10.0);
 
 namespace {

@@ -19,7 +19,7 @@ public:
     bool TransferDataFromWindow() override;
 
     // The sizes typed, as voxel sizes on the volume, with the view redrawn.
-    // Nothing before the dialog has finished opening; sizes outside 1 ..
+    // Nothing before the dialog has finished opening; sizes outside 5 ..
     // 100000 (what the arrows allow) are not applied.
     void ApplyScaling();
 
@@ -27,7 +27,7 @@ public:
     // extended precision, the result a float.
     static float ScaleFor(int size, int dimension);
 
-    static constexpr int kMinSize = 1;
+    static constexpr int kMinSize = 5;      // kMinVolumeExtent in tenths
     static constexpr int kMaxSize = 100000; // kMaxVolumeExtent in tenths
 
     CVolume* m_pVolume = nullptr; // set by the caller: the view's current model

@@ -137,6 +137,11 @@ void CDataExchange::TextAbove(const char* name, float& value, float min, float m
     value = v;
 }
 
+void CDataExchange::TextWithin(const char* name, float& value, float min, float max)
+{
+    Text(name, value, DdxShownAtLeast(min), DdxShownAtMost(max));
+}
+
 void CDataExchange::Text(const char* name, std::string& value)
 {
     wxWindow& control = Prepare(name);

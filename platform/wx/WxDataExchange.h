@@ -40,6 +40,10 @@ public:
     // The same with an upper bound, named as the field would show it and
     // refused with the range message.
     void TextAbove(const char* name, float& value, float min, float max);
+    // A range check on bounds the field may not show as they are (worked
+    // out from a dimension): checked and named as the nearest numbers within
+    // them that the field shows, so that a bound typed back is taken.
+    void TextWithin(const char* name, float& value, float min, float max);
     // 0 clear, 1 ticked.
     void Check(const char* name, std::int32_t& value);
 

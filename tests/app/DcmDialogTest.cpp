@@ -190,24 +190,29 @@ TEST_F(DcmDialogTest, PreviewRedrawsWhileTypingWithoutValidating)
     });
 }
 
-// Sizes outside 1 .. 4096 and scalings of 0 or less keep the dialog open
-// with the range message on OK; so do scalings that make the volume longer
-// than 10000 along an axis: 8 source pixels wide and high, 3 slices. The
-// bound the message names is taken, shrunk slices or not.
+// Sizes outside 1 .. 4096 keep the dialog open with the range message on
+// OK; so do scalings that leave the volume shorter than 0.5 (an extent of 0)
+// or make it longer than 10000 along an axis: 8 source pixels wide and high,
+// 3 slices. The bounds the message names are taken, shrunk slices or not.
 TEST_F(DcmDialogTest, RefusedValuesKeepTheDialogOpen)
 {
+    static constexpr char kRangeXY[] = "Please enter a number between 0.0625 and 1250.";
+    static constexpr char kRangeZ[] = "Please enter a number between 0.166667 and 3333.33.";
     auto preview = Preview(ImageSpec{});
     const bool ok = Run(preview.get(), [&](CDcmDialog& d) {
         const RefusedEntry cases[] = {
             {"IDC_DCM_NEWX", "0", "Please enter an integer between 1 and 4096.", "8"},
             {"IDC_DCM_NEWX", "5000", "Please enter an integer between 1 and 4096.", "8"},
             {"IDC_DCM_NEWY", "4097", "Please enter an integer between 1 and 4096.", "8"},
-            {"IDC_DCM_SCALEY", "0", "Please enter a number greater than 0.", "1"},
+            {"IDC_DCM_SCALEY", "0", kRangeXY, "1"},
             {"IDC_DCM_SCALEX", "1..2", "Please enter a number.", "1"},
-            {"IDC_DCM_SCALEX", "1e38", "Please enter a number between 0 and 1250.", "1"},
+            {"IDC_DCM_SCALEX", "1e38", kRangeXY, "1"},
+            {"IDC_DCM_SCALEX", "1e-10", kRangeXY, "1"},
+            {"IDC_DCM_SCALEZ", "3e-38", kRangeZ, "1"},
             {"IDC_DCM_NEWX", "4", nullptr, nullptr},
-            {"IDC_DCM_SCALEX", "1250.01", "Please enter a number between 0 and 1250.", "1250"},
-            {"IDC_DCM_SCALEZ", "3333.34", "Please enter a number between 0 and 3333.33.", "3333.33"},
+            {"IDC_DCM_SCALEX", "1250.01", kRangeXY, "1250"},
+            {"IDC_DCM_SCALEY", "0.0624", kRangeXY, "0.0625"},
+            {"IDC_DCM_SCALEZ", "3333.34", kRangeZ, "3333.33"},
         };
         for (const RefusedEntry& c : cases) {
             if (!c.message) {
@@ -225,6 +230,7 @@ TEST_F(DcmDialogTest, RefusedValuesKeepTheDialogOpen)
     EXPECT_TRUE(ok);
     EXPECT_EQ(values.m_nNewX, 4);
     EXPECT_EQ(values.m_fScaleX, 1250.0f);
+    EXPECT_EQ(values.m_fScaleY, 0.0625f);
     EXPECT_EQ(values.m_fScaleZ, 3333.33f);
 }
 

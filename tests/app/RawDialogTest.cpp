@@ -156,6 +156,7 @@ TEST_F(RawDialogTest, SpinsStepTheirEditsAndBitsToggle)
 // is written back. Letters never reach a digits-only edit.
 TEST_F(RawDialogTest, RefusedFieldsKeepTheDialogOpenWithTheirMessage)
 {
+    static constexpr char kRange128[] = "Please enter a number between 0.00390625 and 78.125.";
     Run(100, [&](CRawDialog& d) {
         struct Case {
             const char* field;
@@ -169,10 +170,14 @@ TEST_F(RawDialogTest, RefusedFieldsKeepTheDialogOpenWithTheirMessage)
             {"IDC_RAW_DIMX", "600", false, "Please enter an integer between 1 and 512.", "60", "128"},
             {"IDC_RAW_DIMY", "0", false, "Please enter an integer between 1 and 512.", "128", "128"},
             {"IDC_RAW_SCALEX", "abc", true, "Please enter a number.", "abc", "1"},
-            {"IDC_RAW_SCALEY", "0", true, "Please enter a number greater than 0.", "0", "1"},
-            {"IDC_RAW_SCALEZ", "-1.5", true, "Please enter a number greater than 0.", "-1.5", "1"},
-            // 128 voxels of at most 78.125 keep the axis within 10000.
-            {"IDC_RAW_SCALEX", "1e38", true, "Please enter a number between 0 and 78.125.", "1e38", "78.125"},
+            // 128 voxels of at least 0.00390625 make the axis at least 0.5
+            // long, an extent of 1; of at most 78.125 they keep it within 10000.
+            {"IDC_RAW_SCALEY", "0", true, kRange128, "0", "1"},
+            {"IDC_RAW_SCALEZ", "-1.5", true, kRange128, "-1.5", "1"},
+            {"IDC_RAW_SCALEX", "1e38", true, kRange128, "1e38", "78.125"},
+            {"IDC_RAW_SCALEX", "1e-10", true, kRange128, "1e-10", "0.00390625"},
+            {"IDC_RAW_SCALEZ", "3e-38", true, kRange128, "3e-38", "1"},
+            {"IDC_RAW_SCALEY", "0.0039062", true, kRange128, "0.0039062", "1"},
         };
         for (const Case& c : cases) {
             SCOPED_TRACE(c.field);
@@ -204,7 +209,7 @@ TEST_F(RawDialogTest, RefusedFieldsKeepTheDialogOpenWithTheirMessage)
     });
 }
 
-// The bound on a voxel size follows the dimension typed before it; at the
+// The bounds on a voxel size follow the dimension typed before it; at a
 // bound, OK hands it over.
 TEST_F(RawDialogTest, VoxelSizeBoundFollowsTheDimensions)
 {
@@ -212,12 +217,21 @@ TEST_F(RawDialogTest, VoxelSizeBoundFollowsTheDimensions)
         ASSERT_TRUE(user.Type(Edit(d, "IDC_RAW_DIMZ"), "512"));
         ASSERT_TRUE(user.Type(Edit(d, "IDC_RAW_SCALEZ"), "20"));
         ASSERT_TRUE(user.Click(Child(d, "wxID_OK")));
-        EXPECT_EQ(prompter.Texts(), std::vector<std::string>{"Please enter a number between 0 and 19.5312."});
+        EXPECT_EQ(prompter.Texts(),
+                  std::vector<std::string>{"Please enter a number between 0.000976563 and 19.5312."});
         EXPECT_TRUE(d.IsModal());
         ASSERT_TRUE(user.Type(Edit(d, "IDC_RAW_SCALEZ"), "19.5312"));
         ASSERT_TRUE(user.Type(Edit(d, "IDC_RAW_SCALEY"), "10000", "10000"));
         ASSERT_TRUE(user.Type(Edit(d, "IDC_RAW_DIMY"), "1"));
+        // 100 voxels take 0.005 as the float nearest to it falls short:
+        // the bound named is the least the field shows that is taken.
+        ASSERT_TRUE(user.Type(Edit(d, "IDC_RAW_DIMX"), "100"));
+        ASSERT_TRUE(user.Type(Edit(d, "IDC_RAW_SCALEX"), "0.005"));
         WaitUntil([&] { return d.PendingUpdates() == 0; });
+        prompter.asked.clear();
+        ASSERT_TRUE(user.Click(Child(d, "wxID_OK")));
+        EXPECT_EQ(prompter.Texts(), std::vector<std::string>{"Please enter a number between 0.00500001 and 100."});
+        ASSERT_TRUE(user.Type(Edit(d, "IDC_RAW_SCALEX"), "0.00500001"));
         ASSERT_TRUE(user.Click(Child(d, "wxID_OK")));
     });
     ASSERT_TRUE(ok);
@@ -225,6 +239,8 @@ TEST_F(RawDialogTest, VoxelSizeBoundFollowsTheDimensions)
     EXPECT_EQ(values.m_fScaleZ, 19.5312f);
     EXPECT_EQ(values.m_nDimY, 1);
     EXPECT_EQ(values.m_fScaleY, 10000.0f);
+    EXPECT_EQ(values.m_nDimX, 100);
+    EXPECT_EQ(values.m_fScaleX, 0.00500001f);
 }
 
 // Cancel, Escape and the close box give the factory no values.

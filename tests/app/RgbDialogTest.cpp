@@ -49,7 +49,7 @@ protected:
 // after OK, the folder as the loaders' search pattern.
 TEST_F(RgbDialogTest, TypedValuesComeBackWithTheSearchPattern)
 {
-    const std::string folder = Folder("visible human");
+    const std::string folder = Folder("visible human", 5);
     const bool ok = Run([&](CRgbDialog& d) {
         EXPECT_EQ(GtkWindowTitle(d), "Import RGB or VHP data");
         EXPECT_EQ(Shown(d, "IDC_RGB_FOLDER"), "");
@@ -124,7 +124,7 @@ TEST_F(RgbDialogTest, BrowseFillsTheFolderAndKeepsTypedFields)
 // VHP greys out "Convert to grayscale" and keeps its tick; RGB gives it back.
 TEST_F(RgbDialogTest, VhpGreysOutGrayscaleAndRgbRestoresIt)
 {
-    const std::string folder = Folder("vhp");
+    const std::string folder = Folder("vhp", 2);
     const bool ok = Run([&](CRgbDialog& d) {
         wxWindow& grey = Child(d, "IDC_RGB_GRAYSCALE");
         ASSERT_TRUE(user.Click(grey));
@@ -149,7 +149,7 @@ TEST_F(RgbDialogTest, VhpGreysOutGrayscaleAndRgbRestoresIt)
 // focus on the field, the dialog open. A folder then goes through.
 TEST_F(RgbDialogTest, EmptyOrMissingFolderIsRefused)
 {
-    const std::string folder = Folder("slices");
+    const std::string folder = Folder("slices", 2);
     const std::string missing = dir.File("gone"), file = folder + "/slice0";
     const bool ok = Run([&](CRgbDialog& d) {
         wxTextCtrl& edit = Edit(d, "IDC_RGB_FOLDER");
@@ -177,22 +177,28 @@ TEST_F(RgbDialogTest, EmptyOrMissingFolderIsRefused)
 }
 
 // Sizes the loaders cannot take keep the dialog open on the field with its
-// message; nothing of the folder is touched. So do voxel sizes that make
-// the volume longer than 10000 along an axis: 2048 pixels wide, 1216 high,
-// and a folder of 4 files gives 4 slices. Cancel gives no values.
+// message; nothing of the folder is touched. So do voxel sizes that leave
+// the volume shorter than 0.5 (an extent of 0) or make it longer than 10000
+// along an axis: 2048 pixels wide, 1216 high, and a folder of 4 files gives
+// 4 slices. Cancel gives no values.
 TEST_F(RgbDialogTest, RefusedSizesKeepTheDialogOpen)
 {
+    static constexpr char kRangeX[] = "Please enter a number between 0.000244141 and 4.88281.";
+    static constexpr char kRangeY[] = "Please enter a number between 0.000411185 and 8.22368.";
+    static constexpr char kRangeZ[] = "Please enter a number between 0.125 and 2500.";
     const std::string folder = Folder("four", 4);
     const bool ok = Run([&](CRgbDialog& d) {
         ASSERT_TRUE(user.Type(Edit(d, "IDC_RGB_FOLDER"), folder));
         const RefusedEntry cases[] = {
             {"IDC_RGB_WIDTH", "9000", "Please enter an integer between 1 and 8192.", "2048"},
             {"IDC_RGB_HEIGHT", "0", "Please enter an integer between 1 and 8192.", "1216"},
-            {"IDC_RGB_PIXEL_WIDTH", "0", "Please enter a number greater than 0.", "0.33"},
+            {"IDC_RGB_PIXEL_WIDTH", "0", kRangeX, "0.33"},
             {"IDC_RGB_SEPARATION", "x", "Please enter a number.", "0.33"},
-            {"IDC_RGB_PIXEL_WIDTH", "1e38", "Please enter a number between 0 and 4.88281.", "4.88281"},
-            {"IDC_RGB_PIXEL_HEIGHT", "8.3", "Please enter a number between 0 and 8.22368.", "0.33"},
-            {"IDC_RGB_SEPARATION", "2500.01", "Please enter a number between 0 and 2500.", "2500"},
+            {"IDC_RGB_PIXEL_WIDTH", "1e38", kRangeX, "4.88281"},
+            {"IDC_RGB_PIXEL_HEIGHT", "8.3", kRangeY, "0.33"},
+            {"IDC_RGB_PIXEL_HEIGHT", "1e-10", kRangeY, "0.33"},
+            {"IDC_RGB_SEPARATION", "3e-38", kRangeZ, "0.125"},
+            {"IDC_RGB_SEPARATION", "2500.01", kRangeZ, "2500"},
         };
         for (const RefusedEntry& c : cases) {
             RefuseThenRepair(user, prompter, d, c, [&] { EXPECT_EQ(Shown(d, "IDC_RGB_FOLDER"), folder); });

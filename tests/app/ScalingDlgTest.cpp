@@ -79,7 +79,7 @@ TEST_F(ScalingDlgTest, OpensWithTheVolumesSizes)
                               std::pair{int(IDC_SIZE_Z), dlg->m_spinZ}}) {
         ASSERT_NE(spin, nullptr);
         EXPECT_EQ(spin->GetBuddy(), &Field(edit));
-        EXPECT_EQ(spin->GetMin(), 1);
+        EXPECT_EQ(spin->GetMin(), 5);
         EXPECT_EQ(spin->GetMax(), 100000);
         const wxRect e = Field(edit).GetScreenRect(), s = spin->GetScreenRect();
         EXPECT_GE(s.x, e.GetRight()) << "beside its field";
@@ -92,7 +92,8 @@ TEST_F(ScalingDlgTest, OpensWithTheVolumesSizes)
 
 // Each change applies at once: the volume's voxel size, the scale shown,
 // and a frame of the light box and of the view. Sizes that are not integers
-// are reported and put back; 0 or more than 100000 are not applied.
+// are reported and put back; below 5 (half a millimetre, which rounds to an
+// extent of 0) or more than 100000 are not applied.
 TEST_F(ScalingDlgTest, ChangesApplyAtOnce)
 {
     Open();
@@ -109,11 +110,13 @@ TEST_F(ScalingDlgTest, ChangesApplyAtOnce)
     EXPECT_EQ(volume->m_fScaleZ, CScalingDlg::ScaleFor(333, 100));
     EXPECT_EQ(Label(IDC_SCALE_Z), wxString::Format("%.8f", CScalingDlg::ScaleFor(333, 100)).utf8_string());
 
-    for (const char* outside : {"0", "-5", "100001"}) {
+    for (const char* outside : {"0", "-5", "1", "4", "100001"}) {
         Field(IDC_SIZE_Y).SetValue(outside);
         EXPECT_EQ(volume->m_fScaleY, 1.0f) << outside;
         EXPECT_EQ(Field(IDC_SIZE_Y).GetValue(), outside) << "left for the user to go on typing";
     }
+    Field(IDC_SIZE_Y).SetValue("5");
+    EXPECT_EQ(volume->m_fHalfY, 0.5f);
     EXPECT_TRUE(prompter.asked.empty());
     Field(IDC_SIZE_Y).SetValue("2560");
     Field(IDC_SIZE_X).SetValue("");

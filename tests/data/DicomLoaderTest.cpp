@@ -81,6 +81,26 @@ CDicomVolume* LoadInto(CDicomLoader& loader, const std::string& path, CModelSeri
     return dynamic_cast<CDicomVolume*>(series[0].get());
 }
 
+// The log's lines about voxel sizes, each taken once.
+class VoxelSizeLog {
+public:
+    VoxelSizeLog() : m_pLog(CMessageLog::GetInstance(&m_owner)) {}
+    ~VoxelSizeLog() { delete m_pLog; }
+    std::vector<std::string> Lines()
+    {
+        std::vector<std::string> lines;
+        for (const std::string& line : m_pLog->m_lines)
+            if (line.rfind("Voxel size", 0) == 0)
+                lines.push_back(line);
+        m_pLog->m_lines.clear();
+        return lines;
+    }
+
+private:
+    CRecordingLogOwner m_owner;
+    CMessageLog* m_pLog;
+};
+
 // Voxels are compared with the toolkit's rendering, so the loader's threshold
 // is off unless a test is about it.
 class DicomLoaderTest : public ::testing::Test {
@@ -934,61 +954,93 @@ TEST_F(DicomLoaderTest, ApplyChangesReplacesUnusableSizes)
         float scale;
         float expected;
     };
-    // The 8-pixel image is loaded at 4 pixels: usable scales double.
-    const Case cases[] = {{0.25f, 0.5f}, {0.0f, 1.0f}, {-0.5f, 1.0f}, {nan, 1.0f}, {inf, 1.0f}, {3.0e38f, 1.0f}};
+    // The 8-pixel image is loaded at 4 pixels: usable scales double. Its
+    // one slice takes no scale below 0.5.
+    const Case cases[] = {{0.75f, 1.5f}, {0.25f, 0.5f}, {0.0f, 1.0f},    {-0.5f, 1.0f},
+                          {nan, 1.0f},   {inf, 1.0f},   {3.0e38f, 1.0f}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.scale);
         loader.ApplyChanges(4, 4, 16, c.scale, c.scale, c.scale, 0, 100, false);
         EXPECT_FLOAT_EQ(loader.m_fVoxelX, c.expected);
         EXPECT_FLOAT_EQ(loader.m_fVoxelY, c.expected);
-        EXPECT_FLOAT_EQ(loader.m_fVoxelZ, c.scale == 0.25f ? 0.25f : 1.0f);
+        EXPECT_FLOAT_EQ(loader.m_fVoxelZ, c.scale == 0.75f ? 0.75f : 1.0f);
     }
 }
 
-// A voxel size that makes an axis longer than 10000 (what the scaling dialog
-// shows) is taken as unknown, 1.0, like the other unusable sizes, and the
-// log says so; a missing size (0) is not a fault. The review's scalings are
-// those of the source pixels: 1250 of them along the 8 columns is the most,
-// whatever width is loaded.
-TEST_F(DicomLoaderTest, VoxelSizesBeyondTheLongestVolumeFallBackAndAreLogged)
+// A voxel size that leaves an axis shorter than 0.5, whose extent would round
+// to 0, or makes it longer than 10000 (what the scaling dialog shows) is
+// taken as unknown, 1.0, like the other unusable sizes, and the log says so;
+// a missing size (0) is not a fault. The review's scalings are those of the
+// source pixels: 0.0625 to 1250 of them along the 8 columns and rows,
+// whatever size is loaded, and 0.5 to 10000 of the one slice. The volume
+// loaded after the last review is at least 1 long along every axis.
+TEST_F(DicomLoaderTest, VoxelSizesOutOfRangeFallBackAndAreLogged)
 {
-    struct LogScope {
-        CRecordingLogOwner owner;
-        CMessageLog* log = CMessageLog::GetInstance(&owner);
-        ~LogScope() { delete log; }
-    } scope;
-    CMessageLog* log = scope.log;
-    auto sizeLines = [&] {
-        std::vector<std::string> lines;
-        for (const std::string& line : log->m_lines)
-            if (line.rfind("Voxel size", 0) == 0)
-                lines.push_back(line);
-        log->m_lines.clear();
-        return lines;
+    struct Sizes {
+        float x, y, z;
     };
-    ImageSpec s;
-    s.pixelSpacing = "1250\\1251";
-    s.thickness = "10001";
-    CDicomLoader loader;
-    Probed p;
-    WriteAndProbe(loader, "long", s, p);
-    ASSERT_TRUE(p.ok);
-    EXPECT_EQ(p.y, 1250.0f);
-    EXPECT_EQ(p.x, 1.0f);
-    EXPECT_EQ(p.z, 1.0f);
-    EXPECT_EQ(sizeLines(), (std::vector<std::string>{"Voxel size 1251 along x is out of range: 1.0 used instead",
-                                                     "Voxel size 10001 along z is out of range: 1.0 used instead"}));
-
-    loader.ApplyChanges(4, 4, 16, 1250.0f, 1e38f, 10000.0f, 0, 100, false);
-    EXPECT_EQ(loader.m_fVoxelX, 2500.0f);
-    EXPECT_EQ(loader.m_fVoxelY, 1.0f);
-    EXPECT_EQ(loader.m_fVoxelZ, 10000.0f);
-    EXPECT_EQ(sizeLines(), std::vector<std::string>{"Voxel size 1e+38 along y is out of range: 1.0 used instead"});
-    loader.ApplyChanges(16, 8, 16, 0.0f, 1250.0f, 10000.5f, 0, 100, false);
-    EXPECT_EQ(loader.m_fVoxelX, 1.0f);
-    EXPECT_EQ(loader.m_fVoxelY, 1250.0f);
-    EXPECT_EQ(loader.m_fVoxelZ, 1.0f);
-    EXPECT_EQ(sizeLines(), std::vector<std::string>{"Voxel size 10000.5 along z is out of range: 1.0 used instead"});
+    struct Review {
+        int width, height;
+        Sizes scales, taken;
+        std::vector<std::string> log;
+    };
+    struct Case {
+        const char *what, *pixelSpacing, *thickness;
+        Sizes probed;
+        std::vector<std::string> log;
+        std::vector<Review> reviews;
+        Sizes halves;
+    };
+    const auto line = [](const char* size, char axis) {
+        return std::string("Voxel size ") + size + " along " + axis + " is out of range: 1.0 used instead";
+    };
+    const Case cases[] = {
+        {"long",
+         "1250\\1251",
+         "10001",
+         {1.0f, 1250.0f, 1.0f},
+         {line("1251", 'x'), line("10001", 'z')},
+         {{4, 4, {1250.0f, 1e38f, 10000.0f}, {2500.0f, 1.0f, 10000.0f}, {line("1e+38", 'y')}},
+          {16, 8, {0.0f, 1250.0f, 10000.5f}, {1.0f, 1250.0f, 1.0f}, {line("10000.5", 'z')}}},
+         {8.0f, 5000.0f, 0.5f}},
+        {"short",
+         "0.0625\\1e-10",
+         "3e-38",
+         {1.0f, 0.0625f, 1.0f},
+         {line("1e-10", 'x'), line("3e-38", 'z')},
+         {{4, 8, {0.0625f, 0.0624999f, 0.5f}, {0.125f, 1.0f, 0.5f}, {line("0.0624999", 'y')}},
+          {4, 8, {0.0625f, 0.0625f, 0.49999f}, {0.125f, 0.0625f, 1.0f}, {line("0.49999", 'z')}},
+          {4, 8, {0.0625f, 0.0625f, 0.5f}, {0.125f, 0.0625f, 0.5f}, {}}},
+         {0.5f, 0.5f, 0.5f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        VoxelSizeLog log;
+        ImageSpec s;
+        s.pixelSpacing = c.pixelSpacing;
+        s.thickness = c.thickness;
+        CDicomLoader loader;
+        Probed p;
+        const std::string path = WriteAndProbe(loader, c.what, s, p);
+        ASSERT_TRUE(p.ok);
+        EXPECT_EQ(p.x, c.probed.x);
+        EXPECT_EQ(p.y, c.probed.y);
+        EXPECT_EQ(p.z, c.probed.z);
+        EXPECT_EQ(log.Lines(), c.log);
+        for (const Review& r : c.reviews) {
+            loader.ApplyChanges(r.width, r.height, 16, r.scales.x, r.scales.y, r.scales.z, 0, 100, false);
+            EXPECT_EQ(loader.m_fVoxelX, r.taken.x) << r.width;
+            EXPECT_EQ(loader.m_fVoxelY, r.taken.y) << r.height;
+            EXPECT_EQ(loader.m_fVoxelZ, r.taken.z) << r.scales.z;
+            EXPECT_EQ(log.Lines(), r.log);
+        }
+        CModelSeries series;
+        CDicomVolume* v = LoadInto(loader, path, series);
+        ASSERT_NE(v, nullptr);
+        EXPECT_EQ(v->m_fHalfX, c.halves.x);
+        EXPECT_EQ(v->m_fHalfY, c.halves.y);
+        EXPECT_EQ(v->m_fHalfZ, c.halves.z);
+    }
 }
 
 TEST_F(DicomLoaderTest, SeriesTooLargeForMemoryFailsTheLoad)

@@ -10,6 +10,7 @@
 #include "app/Vexilo.h"
 #include "app/dialogs/AboutDlg.h"
 #include "data/DialogRunner.h"
+#include "data/DicomFile.h"
 #include "data/Volume.h"
 #include "platform/Prompter.h"
 #include "render/RendererDialogRunner.h"
@@ -76,9 +77,10 @@ bool CVexiloApp::InitInstance()
     }
     // Nothing is ever stored under the vendor's name.
     SetVendorName("Halvenmoor");
-    // Nothing else would ever remove the cache files of a Vexilo that was
-    // killed.
+    // Nothing else would ever remove the cache files and DICOM copies of a
+    // Vexilo that was killed.
     CVolume::RemoveOrphanedCacheFiles();
+    CDicomFile::RemoveOrphanedCopies();
 
     auto* frame = new CMainFrame;
     if (!frame->Create()) {

@@ -23,6 +23,7 @@ namespace {
 // Longer values stay in the file until first used, so a folder scan reads
 // headers only.
 constexpr Uint32 kMaxReadLength = 4096;
+constexpr const char* kCopyPrefix = "~dcm";
 
 class CStdFile {
 public:
@@ -365,7 +366,10 @@ void CDicomFile::RemoveCopy()
     if (!m_strCopy.empty())
         std::remove(m_strCopy.c_str());
     m_strCopy.clear();
+    m_copyLock.Close();
 }
+
+void CDicomFile::RemoveOrphanedCopies() { RemoveOrphanedTempFiles(kCopyPrefix); }
 
 bool CDicomFile::Read(const std::string& path, const DcmTagKey& stop)
 {
@@ -388,7 +392,7 @@ bool CDicomFile::Read(const std::string& path, const DcmTagKey& stop)
             // lengths unchecked.
             if (!h.metaComplete || (deflated && !h.metaExplicit))
                 return false;
-            m_strCopy = CreateTempFileName("~dcm");
+            m_strCopy = CreateOwnedTempFile(kCopyPrefix, m_copyLock);
             if (m_strCopy.empty() || !WriteOrdinaryCopy(path, in, h, m_strCopy))
                 return false;
             source = m_strCopy;

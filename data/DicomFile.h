@@ -11,7 +11,8 @@
 // likewise). Both are read from an ordinary copy in a temporary file instead:
 // the marker in upper case, a deflated data set inflated behind a meta group
 // that says so. The copy is removed with the data set that may still load
-// values from it.
+// values from it; it is an owned temporary file (platform/TempFile.h), so a
+// copy left by a process that was killed is swept at the next start.
 //
 // Before an image is built from a data set, DeclaredImageFits compares the
 // size its header declares with the pixel data that are there, since the
@@ -21,6 +22,8 @@
 
 #include <dcmtk/config/osconfig.h>
 #include <dcmtk/dcmdata/dcfilefo.h>
+
+#include "platform/File.h"
 
 enum class DicomMarker { none, exact, otherCase };
 
@@ -51,10 +54,15 @@ public:
     // memory, so that it outlives this object. Null before a successful read.
     std::unique_ptr<DcmFileFormat> Release();
 
+    // Removes the copies that a process which no longer runs left in the
+    // temporary folder.
+    static void RemoveOrphanedCopies();
+
 private:
     void RemoveCopy();
     std::unique_ptr<DcmFileFormat> m_pFile;
     std::string m_strCopy; // the temporary copy being read from, if any
+    CFile m_copyLock;      // holds the owner's lock on it
 };
 
 // Whether the pixel data hold the image the header declares: for uncompressed

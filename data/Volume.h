@@ -113,10 +113,13 @@ public:
     std::int32_t m_nVoxels = 0;
     std::uint32_t m_nDataBytes = 0;
 
-    // Disk cache: x, y, z plane views and the swap file.
+    // Disk cache: x, y, z plane views and the swap file. Every file on disk
+    // is held open, which keeps the owner's lock on it (platform/TempFile.h):
+    // the current set for reading, the saved set for that lock alone.
     std::array<std::string, 4> m_pszCacheFile;
     std::array<std::string, 4> m_pszSavedCacheFile;
     std::array<std::unique_ptr<CFile>, 4> m_pCacheFile;
+    std::array<std::unique_ptr<CFile>, 4> m_pSavedCacheFile;
     std::int32_t m_nPlaneBytes[3] = {0, 0, 0};
 
     std::int32_t m_nLockCount = 0;

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <exception>
 #include <future>
@@ -75,22 +76,28 @@ private:
     std::future<void> m_pending;
 };
 
-// Deletes the files of a set from disk and forgets their names.
-void RemoveFiles(std::array<std::string, 4>& names)
+// Deletes the files of a set from disk, each before the descriptor that
+// holds its lock is closed, and forgets them.
+void RemoveFiles(std::array<std::string, 4>& names, std::array<std::unique_ptr<CFile>, 4>& files)
 {
     for (auto& name : names) {
         if (!name.empty())
             CFile::Remove(name);
         name.clear();
     }
+    for (auto& f : files)
+        f.reset();
 }
 
+// Opens a cache file again, with the owner's lock.
 std::unique_ptr<CFile> Reopen(const std::string& path, unsigned mode)
 {
     auto file = std::make_unique<CFile>();
     CFileException::Cause cause = CFileException::generic;
     if (!file->Open(path, mode | CFile::typeBinary, &cause))
         throw CFileException(cause, path);
+    if (!LockOwnedTempFile(*file))
+        throw CFileException(CFileException::generic, path, errno);
     return file;
 }
 
@@ -133,10 +140,12 @@ void CVolume::BuildDiskCache()
     m_nPlaneBytes[0] = m_nDimY * m_nDimZ;
     m_nPlaneBytes[1] = m_nDimZ * m_nDimX;
     m_nPlaneBytes[2] = m_nDimX * m_nDimY;
+    // Each new file's lock, until the file opened again holds it.
+    std::array<CFile, 4> created;
     try {
         const int dims[3] = {m_nDimX, m_nDimY, m_nDimZ};
         for (int axis = 0; axis < 4; ++axis) {
-            m_pszCacheFile[axis] = CreateOwnedTempFileName(kCachePrefix, folder);
+            m_pszCacheFile[axis] = CreateOwnedTempFile(kCachePrefix, created[axis], folder);
             if (m_pszCacheFile[axis].empty())
                 throw CFileException(CFileException::generic, folder);
         }
@@ -187,9 +196,7 @@ void CVolume::BuildDiskCache()
     } catch (const std::exception&) {
         // A full disk or unwritable folder: drop the new set and keep the
         // voxels in memory as a volume without a cache.
-        for (auto& f : m_pCacheFile)
-            f.reset();
-        RemoveFiles(m_pszCacheFile);
+        RemoveFiles(m_pszCacheFile, m_pCacheFile);
     }
     UnlockData();
     CMessageLog::ShowStatus(nullptr, false);
@@ -224,14 +231,14 @@ void CVolume::WriteBackCache()
 
 void CVolume::CloseCache(bool discard)
 {
-    for (auto& f : m_pCacheFile)
-        f.reset();
-    RemoveFiles(m_pszSavedCacheFile);
+    RemoveFiles(m_pszSavedCacheFile, m_pSavedCacheFile);
     const bool complete = std::all_of(m_pszCacheFile.begin(), m_pszCacheFile.end(),
                                       [](const std::string& n) { return !n.empty(); });
-    if (!discard && complete)
+    if (!discard && complete) {
         std::swap(m_pszSavedCacheFile, m_pszCacheFile);
-    RemoveFiles(m_pszCacheFile);
+        std::swap(m_pSavedCacheFile, m_pCacheFile);
+    }
+    RemoveFiles(m_pszCacheFile, m_pCacheFile);
 }
 
 void CVolume::RemoveOrphanedCacheFiles() { RemoveOrphanedTempFiles(kCachePrefix); }

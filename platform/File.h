@@ -50,6 +50,8 @@ public:
     std::uint64_t GetPosition() const;
     void Flush();
     const std::string& GetFilePath() const { return m_strPath; }
+    // The descriptor (-1 when closed), for what this class does not wrap.
+    int GetHandle() const { return m_fd; }
 
     static bool Remove(const std::string& path) noexcept;
     static bool Rename(const std::string& from, const std::string& to) noexcept;

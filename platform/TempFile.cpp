@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string_view>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -48,11 +50,47 @@ std::string HostName()
             c = '_';
     return host;
 }
+
+bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 } // namespace
 
-std::string CreateOwnedTempFileName(const std::string& prefix, const std::string& folder)
+bool LockOwnedTempFile(CFile& file)
 {
-    return CreateTempFileName(prefix + std::to_string(::getpid()) + "-" + HostName() + "-", folder);
+    // Never waits: an exclusive lock is held only by a sweep that is about
+    // to remove the file.
+    return file.IsOpen() && ::flock(file.GetHandle(), LOCK_SH | LOCK_NB) == 0;
+}
+
+std::string CreateOwnedTempFile(const std::string& prefix, CFile& file, const std::string& folder)
+{
+    const std::string owned = prefix + std::to_string(::getpid()) + "-" + HostName() + "-";
+    // A sweep in a process that cannot see ours may find the file between
+    // its creation and its lock, and remove it; another name is then made.
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        file.Close();
+        const std::string path = CreateTempFileName(owned, folder);
+        if (path.empty())
+            return {};
+        struct stat made {}, held {};
+        CFileException::Cause cause = CFileException::none;
+        if (::lstat(path.c_str(), &made) != 0 ||
+            !file.Open(path, CFile::modeReadWrite | CFile::typeBinary, &cause)) {
+            if (cause == CFileException::none || cause == CFileException::fileNotFound)
+                continue;
+            CFile::Remove(path);
+            return {};
+        }
+        if (!LockOwnedTempFile(file)) {
+            if (errno == EWOULDBLOCK)
+                continue;
+            CFile::Remove(path);
+            break;
+        }
+        if (::fstat(file.GetHandle(), &held) == 0 && held.st_nlink > 0 && SameFile(made, held))
+            return path;
+    }
+    file.Close();
+    return {};
 }
 
 namespace {
@@ -79,6 +117,22 @@ pid_t OwnerOf(const std::string& name, const std::string& prefix, const std::str
 }
 
 bool Running(pid_t pid) { return ::kill(pid, 0) == 0 || errno == EPERM; }
+
+// Removes the file unless a process holds a lock on it. The exclusive lock is
+// kept until the name is gone, so that no owner can lock the file meanwhile
+// and the name still names the file that was found unlocked.
+bool RemoveUnlocked(const char* path, const struct stat& found)
+{
+    const int fd = ::open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat held {}, now {};
+    const bool removed = ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &held) == 0 && held.st_nlink > 0 &&
+                         SameFile(held, found) && ::lstat(path, &now) == 0 && SameFile(now, held) &&
+                         ::unlink(path) == 0;
+    ::close(fd);
+    return removed;
+}
 } // namespace
 
 int RemoveOrphanedTempFiles(const std::string& prefix, const std::string& folder)
@@ -95,7 +149,10 @@ int RemoveOrphanedTempFiles(const std::string& prefix, const std::string& folder
         struct stat st {};
         if (::lstat(it->path().c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid())
             continue;
-        if (!Running(pid) && ::unlink(it->path().c_str()) == 0)
+        // The lock decides. A process id that runs here is a second opinion:
+        // it keeps the files of builds that took no lock while their owner
+        // runs, and a file made here whose owner has not locked it yet.
+        if (!Running(pid) && RemoveUnlocked(it->path().c_str(), st))
             ++removed;
     }
     return removed;

@@ -1,18 +1,27 @@
 #pragma once
 #include <string>
 
+#include "platform/File.h"
+
 // Temporary files in the system's temporary folder ($TMPDIR honoured).
 std::string GetTempFolder();
 // Creates a new, empty, uniquely named file "<folder>/<prefix>XXXXXX" and
 // returns its path, or an empty string when none could be created.
 std::string CreateTempFileName(const std::string& prefix, const std::string& folder = GetTempFolder());
 // The same, named "<folder>/<prefix><pid>-<host>-XXXXXX" with the calling
-// process's id and its machine's name, so that the files of a process that
-// was killed can be told from those of one still running.
-std::string CreateOwnedTempFileName(const std::string& prefix, const std::string& folder = GetTempFolder());
-// Removes the files named as CreateOwnedTempFileName names them on this
-// machine whose process no longer runs; returns how many. Other names, files
-// of other machines, of running processes and of other users are left alone.
+// process's id and its machine's name, and opened read-write in `file`,
+// which holds the owner's lock on it (a shared flock) while it stays open.
+// The lock tells a sweep from any process that the file is in use, whatever
+// process ids that process can see. Empty when no file could be made.
+// The owner removes the file before it closes its last locked descriptor.
+std::string CreateOwnedTempFile(const std::string& prefix, CFile& file, const std::string& folder = GetTempFolder());
+// Takes the owner's lock through another descriptor of an owned file (one
+// opened again, in another mode), so that the first may be closed.
+bool LockOwnedTempFile(CFile& file);
+// Removes the files named as CreateOwnedTempFile names them on this machine
+// that no process holds a lock on and whose process does not run as far as
+// this process can see; returns how many. Other names, files of other
+// machines and of other users are left alone.
 int RemoveOrphanedTempFiles(const std::string& prefix, const std::string& folder = GetTempFolder());
 
 // Writes a file beside its target and renames it over the target only when

@@ -2,7 +2,9 @@
 #include <filesystem>
 #include <iterator>
 #include <string>
+#include <vector>
 
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,11 +13,13 @@
 
 #include "ViewFixture.h"
 #include "app/App.h"
+#include "platform/File.h"
 #include "support/TempDir.h"
 
-// Start-up removes the cache files that a Vexilo which was killed left
-// behind, and only those: a running process's files and files named
-// otherwise stay.
+// Start-up removes the cache files and DICOM copies that a Vexilo which was
+// killed left behind, and only those: a running process's files, files that
+// a process holds locked (one whose id this process cannot see) and files
+// named otherwise stay.
 TEST(StartUp, RemovesTheCacheFilesOfEndedProcesses)
 {
     TempDir dir;
@@ -28,13 +32,20 @@ TEST(StartUp, RemovesTheCacheFilesOfEndedProcesses)
     ASSERT_EQ(gethostname(machine, sizeof machine - 1), 0);
     const std::string host = "-" + std::string(machine) + "-";
     const std::string dead = std::to_string(child), live = std::to_string(getpid());
-    const std::string gone[] = {"~vx" + dead + host + "x1Y2z3", "~vx" + dead + host + "A4b5C6"};
+    const std::string gone[] = {"~vx" + dead + host + "x1Y2z3", "~vx" + dead + host + "A4b5C6",
+                                "~dcm" + dead + host + "x1Y2z3"};
+    const std::string locked[] = {"~vx" + dead + host + "L0cked", "~dcm" + dead + host + "L0cked"};
     const std::string kept[] = {"~vx" + live + host + "x1Y2z3", "~vx" + dead + "-x1Y2z3", "~vxx1Y2z3",
-                                "~dcm" + dead + host + "x1Y2z3", "notes.txt"};
+                                "~dcm" + live + host + "x1Y2z3", "notes.txt", locked[0], locked[1]};
     for (const std::string& n : gone)
         dir.Write(n, "swap");
     for (const std::string& n : kept)
         dir.Write(n, "keep");
+    std::vector<CFile> locks;
+    for (const std::string& n : locked) {
+        ASSERT_TRUE(locks.emplace_back().Open(dir.File(n), CFile::modeRead));
+        ASSERT_EQ(flock(locks.back().GetHandle(), LOCK_SH), 0);
+    }
 
     CScriptedPrompter prompter;
     CPrompterScope scope(&prompter);

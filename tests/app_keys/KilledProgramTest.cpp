@@ -118,21 +118,25 @@ bool Shell(const std::string& command, std::string* out = nullptr)
 }
 
 // The id of the first shown window whose name matches `pattern` (an extended
-// regular expression), once there is one; empty if none comes.
-std::string WaitForWindow(const std::string& pattern)
+// regular expression), of process `pid` when given, once there is one; empty
+// if none comes.
+std::string WaitForWindow(const std::string& pattern, pid_t pid = 0)
 {
     std::string out;
-    Shell("timeout " + std::to_string(kWaitSeconds) + " xdotool search --sync --onlyvisible --name '" + pattern + "'",
-        &out);
+    const std::string owner = pid > 0 ? " --all --pid " + std::to_string(pid) : "";
+    Shell("timeout " + std::to_string(kWaitSeconds) + " xdotool search --sync --onlyvisible" + owner + " --name '" +
+              pattern + "'",
+          &out);
     return out.substr(0, out.find('\n'));
 }
 
-std::vector<std::string> CacheFiles(const std::string& folder)
+std::vector<std::string> CacheFiles(const std::string& folder, const std::string& prefix = "~vx")
 {
     std::vector<std::string> names;
     for (const auto& e : std::filesystem::directory_iterator(folder))
-        if (e.path().filename().string().rfind("~vx", 0) == 0)
+        if (e.path().filename().string().rfind(prefix, 0) == 0)
             names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
     return names;
 }
 
@@ -220,6 +224,39 @@ std::string HowItEnded(int status)
         return std::string("killed by ") + strsignal(WTERMSIG(status));
     return "status " + std::to_string(status);
 }
+
+// A 16-cube volume saved in the test's folder as "cube.vxq", and a file
+// holding its path, to paste into the file chooser.
+struct CubeFile {
+    explicit CubeFile(const TempDir& dir) : volume(dir.File("cube.vxq"))
+    {
+        auto cube = MakePatterned<CNativeVolume>(16, 16, 16, 8);
+        cube->SetVoxelSize(1, 1, 1);
+        EXPECT_TRUE(cube->Save(volume));
+        path = dir.Write("path.txt", volume);
+    }
+    std::string volume, path;
+};
+
+// Opens the cube through File > Open of the program's main window, as a user
+// does, and waits until it is shown.
+void OpenTheCube(const std::string& main, const CubeFile& cube, const std::vector<std::string>& env,
+                 const std::string& folder)
+{
+    ASSERT_TRUE(ShowFileChooser(main)) << "File > Open showed no chooser";
+    // The path is pasted into the chooser's location field (typed, it races
+    // the field's completion). The clipboard's owner ends once the paste is
+    // served, so Return comes after the path.
+    {
+        CChild clipboard({"/usr/bin/xclip", "-quiet", "-loops", "1", "-selection", "clipboard"}, env, folder,
+                         cube.path, true);
+        ASSERT_TRUE(Shell("xdotool key ctrl+l ctrl+a ctrl+v"));
+        const int served = clipboard.Wait();
+        ASSERT_TRUE(WIFEXITED(served)) << "the path was not pasted";
+    }
+    ASSERT_TRUE(Shell("xdotool key Return"));
+    ASSERT_FALSE(WaitForWindow("^Vexilo - \\[cube\\.vxq\\]$").empty()) << "the volume did not open";
+}
 } // namespace
 
 // The program as a user starts it, with a volume open (its cache files in
@@ -228,32 +265,14 @@ std::string HowItEnded(int status)
 TEST(KilledProgram, SigtermClosesItAsExitDoesAndLeavesNoCacheFile)
 {
     TempDir dir;
-    const std::string volume = dir.File("cube.vxq");
-    {
-        auto cube = MakePatterned<CNativeVolume>(16, 16, 16, 8);
-        cube->SetVoxelSize(1, 1, 1);
-        ASSERT_TRUE(cube->Save(volume));
-    }
-    const std::string path = dir.Write("path.txt", volume);
+    const CubeFile cube(dir);
 
     SProgram program(dir);
     const std::string &tmp = program.tmp, &home = program.home;
     CChild& vexilo = program.vexilo;
     const std::string main = WaitForWindow("^Vexilo$");
     ASSERT_FALSE(main.empty()) << "the main window did not appear";
-    ASSERT_TRUE(ShowFileChooser(main)) << "File > Open showed no chooser";
-    // The path is pasted into the chooser's location field (typed, it races
-    // the field's completion). The clipboard's owner ends once the paste is
-    // served, so Return comes after the path.
-    {
-        CChild clipboard({"/usr/bin/xclip", "-quiet", "-loops", "1", "-selection", "clipboard"}, Environment(tmp, home),
-                         dir.Path(), path, true);
-        ASSERT_TRUE(Shell("xdotool key ctrl+l ctrl+a ctrl+v"));
-        const int served = clipboard.Wait();
-        ASSERT_TRUE(WIFEXITED(served)) << "the path was not pasted";
-    }
-    ASSERT_TRUE(Shell("xdotool key Return"));
-    ASSERT_FALSE(WaitForWindow("^Vexilo - \\[cube\\.vxq\\]$").empty()) << "the volume did not open";
+    ASSERT_NO_FATAL_FAILURE(OpenTheCube(main, cube, Environment(tmp, home), dir.Path()));
 
     const std::vector<std::string> files = CacheFiles(tmp);
     EXPECT_EQ(files.size(), 4u) << "three plane views and the swap file";
@@ -331,4 +350,52 @@ TEST(KilledProgram, ASecondSignalEndsItWhileAModalDialogIsShown)
         const int status = program.vexilo.Wait();
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.second) << HowItEnded(status);
     }
+}
+
+// A program started in a container or sandbox that shares the temporary
+// folder and the host name (here: its own PID namespace) cannot see the
+// processes outside run. Its start-up leaves the cache files of a running
+// program alone all the same; once that program is killed, the next start
+// removes them.
+TEST(KilledProgram, StartUpInAnotherPidNamespaceLeavesARunningProgramsFiles)
+{
+    // Root makes the namespace at once; another user needs one of its own.
+    std::vector<std::string> unshare;
+    for (const std::vector<std::string>& way :
+         {std::vector<std::string>{"/usr/bin/unshare", "--pid", "--kill-child"},
+          std::vector<std::string>{"/usr/bin/unshare", "--map-current-user", "--pid", "--kill-child"}}) {
+        std::string command;
+        for (const std::string& a : way)
+            command += a + " ";
+        if (unshare.empty() && Shell(command + "/bin/true 2>/dev/null"))
+            unshare = way;
+    }
+    if (unshare.empty())
+        GTEST_SKIP() << "unshare --pid --fork is not permitted on this machine";
+
+    TempDir dir;
+    const CubeFile cube(dir);
+    SProgram program(dir);
+    const std::string& tmp = program.tmp;
+    CChild& running = program.vexilo;
+    const std::vector<std::string> env = Environment(tmp, program.home);
+
+    const std::string main = WaitForWindow("^Vexilo$", running.Pid());
+    ASSERT_FALSE(main.empty()) << "the main window did not appear";
+    ASSERT_NO_FATAL_FAILURE(OpenTheCube(main, cube, env, dir.Path()));
+    const std::vector<std::string> files = CacheFiles(tmp);
+    ASSERT_EQ(files.size(), 4u);
+
+    // Its window shows once start-up, and so the sweep, is over.
+    unshare.push_back(VEXILO_PROGRAM);
+    CChild contained(unshare, env, dir.Path());
+    ASSERT_FALSE(WaitForWindow("^Vexilo$").empty()) << "the contained program's window did not appear";
+    EXPECT_EQ(CacheFiles(tmp), files) << "the running program's files stay";
+
+    ASSERT_EQ(kill(running.Pid(), SIGKILL), 0);
+    ASSERT_TRUE(WIFSIGNALED(running.Wait()));
+    EXPECT_EQ(CacheFiles(tmp), files) << "a killed program leaves its files";
+    CChild next({VEXILO_PROGRAM}, env, dir.Path());
+    ASSERT_FALSE(WaitForWindow("^Vexilo$", next.Pid()).empty()) << "the next program's window did not appear";
+    EXPECT_TRUE(CacheFiles(tmp).empty()) << "the next start removes them";
 }

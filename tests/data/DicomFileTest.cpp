@@ -1,11 +1,16 @@
 // Files whose headers declare more than they hold: refused before the toolkit
 // allocates what they declare, whatever their marker or transfer syntax, while
 // large and multi-frame images that are what they say still load.
+#include <csignal>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <dcmtk/config/osconfig.h>
 #include <dcmtk/dcmdata/dcistrmf.h>
@@ -19,6 +24,7 @@
 #include "data/DicomFile.h"
 #include "data/DicomLoader.h"
 #include "data/Volume.h"
+#include "support/FileOwnership.h"
 #include "support/TempDir.h"
 
 namespace fs = std::filesystem;
@@ -347,4 +353,52 @@ TEST(DicomReading, CopiesMadeForReadingLoadAsTheOriginalAndGoAway)
         EXPECT_EQ(image.getStatus(), EIS_Normal) << "deferred values load from the copy";
     }
     EXPECT_TRUE(copies().empty());
+}
+
+// A copy belongs to the process that reads from it: named after it and
+// locked while the file object lives, so that the start-up sweep of a
+// program in another PID namespace, which cannot see the reader run, leaves
+// it; the copy of a reader that was killed goes at the next sweep.
+TEST(DicomReading, CopiesAreOwnedByTheirReaderAndSweptAfterAKill)
+{
+    TempDir dir;
+    const std::string lower = dir.Write("lower.dcm", WithMarker(TempDir::Read(kCt), "dIcM"));
+    const auto copiesOf = [&](pid_t reader) { return dir.FilesStartingWith("~dcm" + std::to_string(reader) + "-"); };
+    const pid_t killed = fork();
+    ASSERT_GE(killed, 0);
+    if (killed == 0) {
+        CDicomFile file;
+        if (file.Read(lower))
+            raise(SIGKILL);
+        _exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(killed, &status, 0), killed);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the child read the file";
+    ASSERT_EQ(copiesOf(killed).size(), 1u);
+
+    const pid_t reader = getpid();
+    std::optional<int> swept;
+    std::string why;
+    {
+        CDicomFile file;
+        ASSERT_TRUE(file.Read(lower));
+        ASSERT_EQ(copiesOf(reader).size(), 1u);
+        EXPECT_TRUE(HeldLocked(dir.File(copiesOf(reader)[0])));
+        swept = RunInNewPidNamespace(
+            [] {
+                CDicomFile::RemoveOrphanedCopies();
+                return 0;
+            },
+            why);
+        EXPECT_EQ(swept.value_or(0), 0);
+        if (!swept)
+            CDicomFile::RemoveOrphanedCopies();
+        EXPECT_EQ(copiesOf(reader).size(), 1u);
+        EXPECT_TRUE(copiesOf(killed).empty());
+    }
+    EXPECT_TRUE(dir.FilesStartingWith("~dcm").empty());
+    if (!swept) {
+        GTEST_SKIP() << "swept from this PID namespace only: " << why;
+    }
 }

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <array>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "VolumeFixtures.h"
 #include "data/Volume.h"
 #include "support/FaultInjection.h"
+#include "support/FileOwnership.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -33,6 +35,14 @@ std::string PlaneViewOf(CVolume& vol, int axis, int plane)
 struct FaultGuard {
     ~FaultGuard() { FaultInjection::Disarm(); }
 };
+
+int OpenDescriptorCount()
+{
+    int n = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator("/proc/self/fd"))
+        ++n;
+    return n;
+}
 } // namespace
 
 TEST(DiskCache, PlaneViewFilesHoldTheTabledBytes)
@@ -155,6 +165,52 @@ TEST(DiskCache, RebuildsKeepOneSavedSetAndDestructionRemovesAll)
     EXPECT_TRUE(tmp.FilesStartingWith("~vx").empty());
     EXPECT_EQ(first.size(), 4u);
     EXPECT_EQ(second.size(), 4u);
+}
+
+// A running program's cache files must survive the start-up sweep of
+// another one that cannot see its process id (a container sharing the
+// temporary folder): the volume holds a lock on every file it has on disk,
+// the saved set's as well, with one descriptor per file and no more.
+TEST(DiskCache, EveryFileOnDiskIsHeldLockedByOneDescriptor)
+{
+    TempDir tmp;
+    FaultGuard guard;
+    const int before = OpenDescriptorCount();
+    std::optional<int> swept;
+    std::string why;
+    const auto allLocked = [&](std::size_t files) {
+        const std::vector<std::string> names = tmp.FilesStartingWith("~vx");
+        EXPECT_EQ(names.size(), files);
+        for (const std::string& n : names)
+            EXPECT_TRUE(HeldLocked(tmp.File(n))) << n;
+        EXPECT_EQ(OpenDescriptorCount(), before + int(files));
+    };
+    {
+        auto vol = MakePatterned(3, 4, 5, 8);
+        vol->BuildDiskCache();
+        allLocked(4);
+        vol->BuildDiskCache();
+        allLocked(8);
+        swept = RunInNewPidNamespace(
+            [] {
+                CVolume::RemoveOrphanedCacheFiles();
+                return 0;
+            },
+            why);
+        EXPECT_EQ(swept.value_or(0), 0);
+        allLocked(8);
+        EXPECT_EQ(vol->GetVoxel(1, 2, 3), Pattern(1, 2, 3, 8));
+        // A rebuild that fails drops its new files and the older saved set.
+        FaultInjection::ArmWriteBudget(100);
+        vol->BuildDiskCache();
+        FaultInjection::Disarm();
+        allLocked(4);
+    }
+    EXPECT_TRUE(tmp.FilesStartingWith("~vx").empty());
+    EXPECT_EQ(OpenDescriptorCount(), before);
+    if (!swept) {
+        GTEST_SKIP() << "all but the sweep from another PID namespace: " << why;
+    }
 }
 
 TEST(DiskCache, SwappedOutVoxelAccessUsesTheSwapFile)

@@ -1,7 +1,10 @@
+#include <csignal>
 #include <filesystem>
 #include <string>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -10,6 +13,7 @@
 #include "platform/FileFinder.h"
 #include "platform/TempFile.h"
 #include "platform/TextFile.h"
+#include "support/FileOwnership.h"
 #include "support/TempDir.h"
 
 TEST(CFile, CreateWriteReadSeekAndLength)
@@ -112,11 +116,15 @@ TEST(TempFiles, UniqueNamesWithPrefixInTempFolder)
 }
 
 // A process that was killed leaves its temporary files behind; the next one
-// removes those whose owner no longer runs, and nothing else.
+// removes those that no process holds a lock on and whose owner does not
+// run, and nothing else.
 TEST(TempFiles, OrphansOfEndedProcessesAreRemoved)
 {
     TempDir dir;
-    const std::string own = CreateOwnedTempFileName("~vx");
+    CFile ownLock;
+    const std::string own = CreateOwnedTempFile("~vx", ownLock);
+    ASSERT_TRUE(ownLock.IsOpen());
+    EXPECT_TRUE(HeldLocked(own)) << "locked from its creation on";
     const std::string name = std::filesystem::path(own).filename().string();
     const std::string pid = std::to_string(getpid());
     ASSERT_EQ(name.rfind("~vx" + pid + "-", 0), 0u) << name;
@@ -142,13 +150,16 @@ TEST(TempFiles, OrphansOfEndedProcessesAreRemoved)
     struct Case {
         std::string name;
         bool removed;
+        bool locked = false; // held by an open descriptor, as an owner that
+                             // this process cannot see run holds its files
     };
     const std::string h = "-" + host + "-";
     const Case cases[] = {
         {"~vx" + dead + h + "aB3dE9", true},
         {"~vx" + dead + h + "ZZZZZZ", true},
         {"~vx" + pid + h + "Qw3rty", false},    // this process
-        {"~vx" + parent + h + "Qw3rty", false}, // a running one
+        {"~vx" + parent + h + "Qw3rty", false}, // a running one, locked or not
+        {"~vx" + dead + h + "L0cked", false, true},
         {"~vx" + dead + "-" + other + "-aB3dE9", false}, // another machine's
         {"~vx" + dead + "-aB3dE9", false},      // no machine named
         {"~vx" + dead + h + "aB3dE", false},    // not as mkstemp names: foreign
@@ -162,8 +173,14 @@ TEST(TempFiles, OrphansOfEndedProcessesAreRemoved)
         {"~dcm" + dead + h + "aB3dE9", false}, // another prefix
         {"x~vx" + dead + h + "aB3dE9", false},
     };
-    for (const Case& c : cases)
+    std::vector<CFile> locks;
+    for (const Case& c : cases) {
         dir.Write(c.name, "data");
+        if (c.locked) {
+            ASSERT_TRUE(locks.emplace_back().Open(dir.File(c.name), CFile::modeRead));
+            ASSERT_EQ(flock(locks.back().GetHandle(), LOCK_SH), 0);
+        }
+    }
     // A folder and a link named like orphans are not files to remove.
     std::filesystem::create_directory(dir.File("~vx" + dead + h + "Folder"));
     std::filesystem::create_symlink(dir.File(cases[2].name), dir.File("~vx" + dead + h + "Linked"));
@@ -175,6 +192,38 @@ TEST(TempFiles, OrphansOfEndedProcessesAreRemoved)
     EXPECT_TRUE(std::filesystem::is_directory(dir.File("~vx" + dead + h + "Folder")));
     EXPECT_TRUE(std::filesystem::is_symlink(dir.File("~vx" + dead + h + "Linked")));
     EXPECT_EQ(RemoveOrphanedTempFiles("~vx", dir.File("no-such-folder")), 0);
+}
+
+// A sweep from another PID namespace (a container or sandbox that shares the
+// temporary folder and the host name) sees no owner run: the lock keeps a
+// live owner's files, while a killed owner's go.
+TEST(TempFiles, SweepFromAnotherPidNamespaceKeepsTheFilesOfALiveOwner)
+{
+    TempDir dir;
+    CFile locks[2];
+    const std::string live[] = {CreateOwnedTempFile("~vx", locks[0]), CreateOwnedTempFile("~vx", locks[1])};
+    const pid_t killed = fork();
+    ASSERT_GE(killed, 0);
+    if (killed == 0) {
+        CFile mine[2];
+        CreateOwnedTempFile("~vx", mine[0]);
+        CreateOwnedTempFile("~vx", mine[1]);
+        raise(SIGKILL);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(killed, &status, 0), killed);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    const auto left = [&] { return dir.FilesStartingWith("~vx" + std::to_string(killed) + "-"); };
+    ASSERT_EQ(left().size(), 2u);
+
+    std::string why;
+    const auto removed = RunInNewPidNamespace([] { return RemoveOrphanedTempFiles("~vx"); }, why);
+    if (!removed)
+        GTEST_SKIP() << why;
+    EXPECT_EQ(*removed, 2);
+    for (const std::string& f : live)
+        EXPECT_TRUE(std::filesystem::exists(f)) << f;
+    EXPECT_TRUE(left().empty());
 }
 
 TEST(SafeSave, CommitReplacesTargetAndAbandonLeavesItUntouched)

@@ -339,8 +339,7 @@ private:
     void VolumeChangedInPlace();
     // The segmentation dialog (with its invert and keep-values choices) and
     // the trajectory planner, each run modally on the volume; true when it
-    // ended with Process. Until a dialog is part of the program its command
-    // ends as on Close.
+    // ended with Process.
     bool RunSegmentationDialog(CVolume& volume, bool& invert, bool& keepValues);
     bool RunTrajectoryDialog(CVolume& volume);
     // The stereo window draws `model` from now on (the current one was

@@ -52,5 +52,5 @@ echo "Summary: ratio = our time / the peer's in the same round (below 1: ours is
 for f in surface-fresh surface-reused watershed-fresh watershed-reused; do
   echo
   head -n1 "$work/$f.txt"
-  sed -n '/^volume /,$p' "$work/$f.txt" | cut -c1-118,135-
+  sed -n '/^volume /,$p' "$work/$f.txt" | cut -c1-125,142-
 done

@@ -135,23 +135,24 @@ using bench::Ratios;
 
 inline void PrintHeader()
 {
-    std::printf("%-30s %-34s %15s %15s %13s %6s %15s  %s\n", "volume", "peer", "ours ms", "peer ms", "ratio", "cpu",
-                "page faults", "check");
-    std::printf("%-30s %-34s %15s %15s %13s %6s %15s\n", "", "", "median  best", "median  best", "best median",
-                "median", "ours  peer");
+    std::printf("%-30s %-34s %15s %15s %13s %13s %15s  %s\n", "volume", "peer", "ours ms", "peer ms", "ratio",
+                "cpu ratio", "page faults", "check");
+    std::printf("%-30s %-34s %15s %15s %13s %13s %15s\n", "", "", "median  best", "median  best", "best median",
+                "best median", "ours  peer");
 }
 
 // One line per (volume, peer): median and best times; ours / peer on the
-// wall clock as the best time over the best time and as the median of the
-// per-round ratios; the median of the per-round ratios of CPU time; and the
-// median page faults of a run.
+// wall clock and in CPU time, each as the best time over the best time and
+// as the median of the per-round ratios; and the median page faults of a
+// run.
 inline void PrintRow(const std::string& volume, const std::string& peer, const Samples& ours, const Samples& other,
                      const std::string& check)
 {
     const bench::Ratio r = bench::CompareRounds(ours.wall, other.wall);
-    std::printf("%-30s %-34s %8.1f %6.1f %8.1f %6.1f %6.3f %6.3f %6.3f %7.0f %7.0f  %s\n", volume.c_str(),
+    const bench::Ratio cpu = bench::CompareRounds(ours.cpu, other.cpu);
+    std::printf("%-30s %-34s %8.1f %6.1f %8.1f %6.1f %6.3f %6.3f %6.3f %6.3f %7.0f %7.0f  %s\n", volume.c_str(),
                 peer.c_str(), 1e3 * Median(ours.wall), 1e3 * Best(ours.wall), 1e3 * Median(other.wall),
-                1e3 * Best(other.wall), r.best, r.median, Median(Ratios(ours.cpu, other.cpu)), Median(ours.faults),
+                1e3 * Best(other.wall), r.best, r.median, cpu.best, cpu.median, Median(ours.faults),
                 Median(other.faults), check.c_str());
     std::fflush(stdout);
 }

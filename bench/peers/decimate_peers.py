@@ -1,6 +1,9 @@
 #!/usr/bin/python3
-"""Our decimation and VTK's vtkQuadricDecimation on the same mesh, alternated
-round by round, each run in a fresh process of its own on one thread.
+"""Our decimation, VTK's vtkQuadricDecimation and meshoptimizer's
+meshopt_simplify (bench/peers/peer_meshopt) on the same mesh to the same
+target, alternated round by round (round r starts with the contender r
+modulo three, in a rotated order), each run in a fresh process of its own on
+one thread.
 
 The mesh is bench_decimate's input: the marching-cubes torus of
 bench/Phantoms.h, 1.2 M triangles. Voxels exactly at the iso value give it
@@ -8,19 +11,23 @@ zero-area triangles and duplicate vertices, on which VTK's decimation stalls;
 the welded torus (duplicates merged, the triangles that then name a vertex
 twice dropped) is the main case, the raw one the second.
 
-For each case it prints the time per mesh of both and their ratio (best, and
-median of the per-round ratios), and for each result the distance to the
-input surface both ways (mean, rms, largest; their larger largest is the
-Hausdorff distance), sampled at vertices and triangle centres, and the
-triangles whose normal opposes the input's nearest triangle.
+For each case it prints the time per mesh of each, ours over each peer's as
+the best over the best and the median of the per-round ratios (bench/Ratio.h),
+and for each result the distance to the input surface both ways (mean, rms,
+largest; their larger largest estimates the Hausdorff distance) and the
+triangles whose normal opposes the input's nearest triangle. The distances
+are taken at points spread uniformly over the area, the same number each
+way from the same seed for every contender: from points on the result to the
+input, and from points on the input (the same points for all) to the
+result.
 
 Not part of CI: needs Debian's python3-vtk9 and python3-numpy; run with
-/usr/bin/python3 from the source tree after building:
+/usr/bin/python3 from the source tree after building decimate_mesh and
+peer_meshopt:
     bench/peers/decimate_peers.py [--build build] [--rounds 5] [--raw-rounds 1]
 """
 import argparse
 import os
-import statistics
 import subprocess
 import sys
 import tempfile
@@ -29,6 +36,8 @@ import time
 import numpy as np
 import vtk
 from vtk.util import numpy_support
+
+import ratio
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -99,9 +108,17 @@ def vtk_once(prefix, percent, out):
     print(f"{wall:.6f} {cpu:.6f} {len(rf)}")
 
 
-def samples(v, f):
-    """The vertices and the triangle centres."""
-    return np.concatenate([v.astype(np.float64), v.astype(np.float64)[f].mean(axis=1)])
+def area_samples(v, f, n, seed):
+    """n points uniformly over the area: a triangle drawn in proportion to its
+    area, then a point uniformly inside it (the square root of one uniform
+    number spreads the first barycentric evenly)."""
+    rng = np.random.default_rng(seed)
+    a = areas(v, f)
+    tri = rng.choice(len(f), size=n, p=a / a.sum())
+    p = v.astype(np.float64)[f[tri]]
+    r1 = np.sqrt(rng.random(n))[:, None]
+    r2 = rng.random(n)[:, None]
+    return (1 - r1) * p[:, 0] + r1 * (1 - r2) * p[:, 1] + r1 * r2 * p[:, 2]
 
 
 def distances(points, surface):
@@ -129,20 +146,22 @@ def flipped(v, f, surface, surface_normals):
     return count
 
 
+SAMPLES, SEED = 1_000_000, 1
+
+
 class Surface:
-    """The input surface, for the error measures: the welded mesh, the same set of
-    points as the raw one (whose extra triangles have no area)."""
+    """The input surface, for the error measures: the welded mesh, the same
+    surface as the raw one (whose extra triangles have no area)."""
 
     def __init__(self, v, f):
-        self.v, self.f = v, f
         self.poly = polydata(v, f)
         p = v.astype(np.float64)[f]
         self.normals = np.cross(p[:, 1] - p[:, 0], p[:, 2] - p[:, 0])
-        self.points = samples(v, f)
+        self.points = area_samples(v, f, SAMPLES, SEED)
 
     def error(self, v, f):
         out = polydata(v, f)
-        there = distances(samples(v, f), self.poly)
+        there = distances(area_samples(v, f, SAMPLES, SEED), self.poly)
         back = distances(self.points, out)
         stats = lambda d: (d.mean(), np.sqrt((d * d).mean()), d.max())
         return stats(there), stats(back), flipped(v, f, self.poly, self.normals)
@@ -153,31 +172,35 @@ def run(cmd):
     return float(out[0]), float(out[1]), int(out[2])
 
 
-def compare(name, prefix, percent, rounds, tool, work, surface):
-    ours_cmd = [tool, "run", prefix + "_vertices_f32.raw", prefix + "_indices_i32.raw", str(percent),
-                os.path.join(work, "ours")]
-    vtk_cmd = [sys.executable, os.path.abspath(__file__), "--vtk-once", prefix, str(percent),
-               os.path.join(work, "vtk")]
-    times = {"ours": [], "vtk": []}
+def compare(name, prefix, percent, rounds, build, work, surface):
+    mesh = [prefix + "_vertices_f32.raw", prefix + "_indices_i32.raw", str(percent)]
+    commands = {
+        "ours": [os.path.join(build, "bench", "decimate_mesh"), "run"] + mesh + [os.path.join(work, "ours")],
+        "vtk": [sys.executable, os.path.abspath(__file__), "--vtk-once", prefix, str(percent),
+                os.path.join(work, "vtk")],
+        "meshopt": [os.path.join(build, "bench", "peers", "peer_meshopt")] + mesh + [os.path.join(work, "meshopt")],
+    }
+    who = list(commands)
+    times = {w: [] for w in who}
     for r in range(rounds):
-        # Each goes first every other round.
-        for who in (("ours", "vtk") if r % 2 == 0 else ("vtk", "ours")):
-            wall, cpu, tris = run(ours_cmd if who == "ours" else vtk_cmd)
-            times[who].append((wall, cpu, tris))
-            print(f"  round {r + 1} {who:4s} {wall * 1000:9.0f} ms wall {cpu * 1000:9.0f} ms cpu  {tris} triangles",
+        for w in who[r % len(who):] + who[:r % len(who)]:
+            wall, cpu, tris = run(commands[w])
+            times[w].append((wall, cpu, tris))
+            print(f"  round {r + 1} {w:7s} {wall * 1000:9.0f} ms wall {cpu * 1000:9.0f} ms cpu  {tris} triangles",
                   flush=True)
     print(f"{name}, to {percent} %:")
-    for who in ("ours", "vtk"):
-        wall = [t[0] for t in times[who]]
-        print(f"  {who:4s} best {min(wall) * 1000:8.0f} ms  median {statistics.median(wall) * 1000:8.0f} ms"
-              f"  ({times[who][-1][2]} triangles)")
-    ratios = [a[0] / b[0] for a, b in zip(times["ours"], times["vtk"])]
-    best = min(t[0] for t in times["ours"]) / min(t[0] for t in times["vtk"])
-    print(f"  ours / vtk time: best {best:.3f}, median of per-round ratios {statistics.median(ratios):.3f}")
-    for who in ("ours", "vtk"):
-        there, back, flips = surface.error(*read_mesh(os.path.join(work, who)))
-        tris = times[who][-1][2]
-        print(f"  {who:4s} to input: mean {there[0]:.4f} rms {there[1]:.4f} max {there[2]:.3f};"
+    wall = {w: [t[0] for t in times[w]] for w in who}
+    for w in who:
+        print(f"  {w:7s} best {ratio.best(wall[w]) * 1000:8.0f} ms  median {ratio.median(wall[w]) * 1000:8.0f} ms"
+              f"  ({times[w][-1][2]} triangles)")
+    for peer in who[1:]:
+        best, per_round = ratio.compare_rounds(wall["ours"], wall[peer])
+        print(f"  ours / {peer} time: best {best:.3f}, median of per-round ratios {per_round:.3f}")
+    print(f"  distances at {SAMPLES} points uniformly over the area each way (seed {SEED}):")
+    for w in who:
+        there, back, flips = surface.error(*read_mesh(os.path.join(work, w)))
+        tris = times[w][-1][2]
+        print(f"  {w:7s} to input: mean {there[0]:.4f} rms {there[1]:.4f} max {there[2]:.3f};"
               f"  input to it: mean {back[0]:.4f} rms {back[1]:.4f} max {back[2]:.3f};"
               f"  Hausdorff {max(there[2], back[2]):.3f};  flipped {flips} ({100.0 * flips / tris:.2f} %)",
               flush=True)
@@ -194,7 +217,8 @@ def main():
     ap.add_argument("--percent", type=float, nargs="*", default=[10.0, 1.0])
     args = ap.parse_args()
     tool = os.path.join(args.build, "bench", "decimate_mesh")
-    print(vtk.vtkVersion.GetVTKSourceVersion(), "; one thread each, fresh processes, alternated", flush=True)
+    print(vtk.vtkVersion.GetVTKSourceVersion(), "; meshoptimizer of Debian's libmeshoptimizer-dev;"
+          " one thread each, fresh processes, alternated", flush=True)
     with tempfile.TemporaryDirectory() as work:
         subprocess.run([tool, "torus", work], check=True)
         raw = os.path.join(work, "torus")
@@ -207,10 +231,10 @@ def main():
               f"{len(v) - len(wv)} duplicates; welded: {len(wf)} triangles, {len(wv)} vertices", flush=True)
         surface = Surface(wv, wf)
         for percent in args.percent:
-            compare("welded torus", welded, percent, args.rounds, tool, work, surface)
+            compare("welded torus", welded, percent, args.rounds, args.build, work, surface)
         if args.raw_rounds > 0:
             for percent in args.percent:
-                compare("raw torus", raw, percent, args.raw_rounds, tool, work, surface)
+                compare("raw torus", raw, percent, args.raw_rounds, args.build, work, surface)
 
 
 if __name__ == "__main__":

@@ -2,9 +2,10 @@
 # The whole comparison with the peers in one go: builds them, writes the real
 # volumes, runs marching cubes against VTK and the watershed against ITK (ours
 # and the peer alternated in one process, one thread each, fresh and reused
-# memory), then decimation against VTK, and prints a summary table.
-# The peers are for benchmarks only and are not in scripts/packages.txt; this
-# script installs them when missing.
+# memory), then decimation against VTK and meshoptimizer, and prints a summary
+# table.
+# The peers but meshoptimizer are for benchmarks only and are not in
+# scripts/packages.txt; this script installs them when missing.
 # Usage: bench/peers/run_peers.sh [rounds]   (BUILD_DIR, default build-peers)
 set -euo pipefail
 here="$(cd "$(dirname "$0")/../.." && pwd)"
@@ -27,7 +28,7 @@ fi
 
 # Same build type as the program's own default.
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEXILO_BUILD_APP=OFF -DVEXILO_BUILD_PEERS=ON >/dev/null
-nice cmake --build "$build" -j4 --target peer_surface peer_watershed decimate_mesh
+nice cmake --build "$build" -j4 --target peer_surface peer_watershed decimate_mesh peer_meshopt
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
@@ -51,5 +52,5 @@ echo "Summary: ratio = our time / the peer's in the same round (below 1: ours is
 for f in surface-fresh surface-reused watershed-fresh watershed-reused; do
   echo
   head -n1 "$work/$f.txt"
-  sed -n '/^volume /,$p' "$work/$f.txt" | cut -c1-118,135-
+  sed -n '/^volume /,$p' "$work/$f.txt" | cut -c1-125,142-
 done

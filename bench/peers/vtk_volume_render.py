@@ -9,6 +9,11 @@ Vexilo's side is bench_volume_render --serve, which writes the volume and
 renders on request; VTK renders in this process. Both draw through Mesa's
 GLX (llvmpipe) with the same LP_NUM_THREADS.
 
+Per mode it prints each side's median and best frame rate, and its frame
+rate over VTK's as the best over the best and as the median of the
+per-round ratios (bench/Ratio.h): on a shared machine the frame rate swings
+from round to round, and a ratio within a round sees both under one load.
+
 Not part of CI: needs Debian's python3-vtk9 and python3-numpy and an X
 display (see run_volume_render.sh). Usage:
   vtk_volume_render.py BENCH_VOLUME_RENDER [rounds] [frames per round] [picture folder]
@@ -18,7 +23,6 @@ VEXILO_BENCH_WHOLE=1 a third side is Vexilo drawing whole slices, its
 empty space included (the reference path of the 2D-texture renderers).
 """
 import os
-import statistics
 import subprocess
 import sys
 import tempfile
@@ -27,6 +31,8 @@ import time
 import numpy as np
 import vtk
 from vtk.util import numpy_support
+
+import ratio
 
 WIDTH, HEIGHT = 800, 600
 
@@ -161,7 +167,7 @@ def main():
         print(f"Vexilo: {ours.description}")
         print("VTK: " + peer.mapper.GetClassName())
         sides = ["vexilo", "vtk"] + (["whole"] if os.environ.get("VEXILO_BENCH_WHOLE") == "1" else [])
-        fps = {(side, mode): [] for side in sides for mode in ("normal", "mip")}
+        seconds = {(side, mode): [] for side in sides for mode in ("normal", "mip")}
 
         def run(side, mode):
             if side == "vtk":
@@ -174,9 +180,9 @@ def main():
                 # Who goes first changes every round.
                 order = sides if r % 2 == 0 else sides[::-1]
                 for side in order:
-                    fps[(side, mode)].append(frames / run(side, mode))
+                    seconds[(side, mode)].append(run(side, mode))
             print(f"round {r + 1}: " + "  ".join(
-                f"{mode} " + " ".join(f"{side} {fps[(side, mode)][-1]:6.2f}" for side in sides)
+                f"{mode} " + " ".join(f"{side} {frames / seconds[(side, mode)][-1]:6.2f}" for side in sides)
                 for mode in ("normal", "mip")), flush=True)
         ours.whole(False)
         if pictures:
@@ -189,13 +195,18 @@ def main():
                 peer.frames(mode, 1)
                 peer.picture(os.path.join(pictures, f"vtk-{mode}.png"))
         ours.close()
+        print("each side: median fps, best fps (and over VTK's: the best over the best, the median of the"
+              " per-round ratios)")
         for mode in ("normal", "mip"):
-            a = statistics.median(fps[("vexilo", mode)])
-            b = statistics.median(fps[("vtk", mode)])
-            line = f"{mode:6s}  median fps: vexilo {a:6.2f}  vtk {b:6.2f}  ratio {a / b:5.2f}"
-            if "whole" in sides:
-                w = statistics.median(fps[("whole", mode)])
-                line += f"  (whole slices {w:6.2f}, ratio {w / b:5.2f})"
+            vtk_s = seconds[("vtk", mode)]
+            line = f"{mode:6s}"
+            for side in sides:
+                s = seconds[(side, mode)]
+                line += f"  {side} {frames / ratio.median(s):6.2f} {frames / ratio.best(s):6.2f}"
+                if side != "vtk":
+                    # VTK's time over this side's is this side's frame rate over VTK's.
+                    best, per_round = ratio.compare_rounds(vtk_s, s)
+                    line += f" (/ vtk {best:5.2f} {per_round:5.2f})"
             print(line)
 
 

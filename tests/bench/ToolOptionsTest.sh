@@ -3,9 +3,9 @@
 # option, and neither writes a file: each runs in an empty folder that must
 # stay empty.
 # Usage: ToolOptionsTest.sh RENDER_SNAPSHOT DECIMATE_MESH BENCH_VOLUME_RENDER BENCH_DICOM BENCH_VOLUME
-#        FRAGMENT_MEMORY BENCH_HUGE_PAGES
+#        FRAGMENT_MEMORY BENCH_HUGE_PAGES PEER_MESHOPT
 set -euo pipefail
-snapshot="$1" decimate="$2" volume_render="$3" dicom="$4" volume="$5" fragment="$6" huge_pages="$7"
+snapshot="$1" decimate="$2" volume_render="$3" dicom="$4" volume="$5" fragment="$6" huge_pages="$7" meshopt="$8"
 tmp="$(mktemp -d)"
 trap 'rm -rf "$tmp"' EXIT
 
@@ -54,6 +54,9 @@ check 0 "usage:" "$decimate" --help
 check 0 "usage:" "$decimate" torus --help
 check 2 "unknown option --out" "$decimate" torus --out
 check 2 "usage:" "$decimate" run v.raw i.raw ten out
+check 0 "usage:" "$meshopt" --help
+check 2 "unknown option --out" "$meshopt" v.raw i.raw 10 --out
+check 2 "usage:" "$meshopt" v.raw i.raw 0 out
 
 # Refused before it takes any memory.
 check 0 "usage:" "$fragment" --help

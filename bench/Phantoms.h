@@ -7,7 +7,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "data/Mesh.h"
 #include "data/Volume.h"
@@ -145,33 +147,50 @@ inline std::unique_ptr<CVolume> TorusVolume(const TorusShape& t)
     return v;
 }
 
-// Mean and largest distance to the torus of the vertices and of the face
-// centres of a mesh.
+// Mean, root-mean-square and largest distance to the torus of points spread
+// uniformly over a triangle mesh's area (a triangle picked in proportion to
+// its area, a point in it from uniform barycentric coordinates; a fixed seed,
+// so runs agree). Vertices and face centres alone favour a decimator that
+// keeps its vertices on the surface and lets the faces between them cut
+// through it.
 struct SurfaceError {
     double mean = 0, rms = 0, max = 0;
 };
 
-inline SurfaceError MeasureError(const CMesh& m, const TorusShape& t)
+inline SurfaceError MeasureError(const CMesh& m, const TorusShape& t, std::size_t samples = 1000000)
 {
     SurfaceError e;
-    std::size_t n = 0;
-    auto add = [&](const CVector3& p) {
-        const double d = std::abs(t.Distance(p.x, p.y, p.z));
+    std::vector<double> area(std::size_t(m.m_nPolygons));
+    double total = 0;
+    for (int f = 0; f < m.m_nPolygons; ++f) {
+        const std::int32_t* c = &m.m_pIndices[3 * f];
+        const CVector3 a = m.m_pVertices[c[1]] - m.m_pVertices[c[0]], b = m.m_pVertices[c[2]] - m.m_pVertices[c[0]];
+        const double cx = double(a.y) * b.z - double(a.z) * b.y, cy = double(a.z) * b.x - double(a.x) * b.z,
+                     cz = double(a.x) * b.y - double(a.y) * b.x;
+        total += 0.5 * std::sqrt(cx * cx + cy * cy + cz * cz);
+        area[std::size_t(f)] = total; // running sum, for the area-weighted pick
+    }
+    if (!(total > 0))
+        return e;
+    std::mt19937_64 random(1);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    for (std::size_t i = 0; i < samples; ++i) {
+        const double pick = unit(random) * total;
+        const std::size_t f =
+            std::min(std::size_t(std::upper_bound(area.begin(), area.end(), pick) - area.begin()), area.size() - 1);
+        const std::int32_t* c = &m.m_pIndices[3 * f];
+        const double r1 = std::sqrt(unit(random)), r2 = unit(random);
+        const double w0 = 1 - r1, w1 = r1 * (1 - r2), w2 = r1 * r2;
+        const CVector3 &p0 = m.m_pVertices[c[0]], &p1 = m.m_pVertices[c[1]], &p2 = m.m_pVertices[c[2]];
+        const double d = std::abs(t.Distance(float(w0 * p0.x + w1 * p1.x + w2 * p2.x),
+                                             float(w0 * p0.y + w1 * p1.y + w2 * p2.y),
+                                             float(w0 * p0.z + w1 * p1.z + w2 * p2.z)));
         e.mean += d;
         e.rms += d * d;
         e.max = std::max(e.max, d);
-        ++n;
-    };
-    for (int i = 0; i < m.m_nVertices; ++i)
-        add(m.m_pVertices[i]);
-    for (int f = 0; f < m.m_nPolygons; ++f) {
-        const std::int32_t* c = &m.m_pIndices[3 * f];
-        add((m.m_pVertices[c[0]] + m.m_pVertices[c[1]] + m.m_pVertices[c[2]]) * (1.0f / 3.0f));
     }
-    if (n) {
-        e.mean /= double(n);
-        e.rms = std::sqrt(e.rms / double(n));
-    }
+    e.mean /= double(samples);
+    e.rms = std::sqrt(e.rms / double(samples));
     return e;
 }
 

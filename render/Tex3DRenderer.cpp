@@ -440,21 +440,21 @@ void CTex3DRenderer::DrawSlices()
         OccupiedBounds(lo, hi);
     // Narrowed to the frustum, the slices stand where the view axis crosses
     // them, not at the volume's centre (a fly-through eye looks from
-    // anywhere inside the volume), and take the frustum's size at the
-    // farthest slice in view: zoomed in, or from inside, the far slices are
-    // seen wider than mid depth shows.
+    // anywhere inside the volume), and take the size of the frustum in use
+    // at the farthest slice in view: zoomed in, or from inside, the far
+    // slices are seen wider than mid depth shows.
     const float axisX = -tx, axisY = -ty;
-    const double widen = FarthestSliceWidening(tz);
-    const double width = m_dFrustumWidth * widen, height = m_dFrustumHeight * widen;
+    const FrustumSpan span = SpanInView(tz);
+    const double width = span.x1 - span.x0, height = span.y1 - span.y0;
     if (m_pSettings->m_bUseQuads) {
         float x0 = m_fFirstSlice, x1 = m_fLastSlice, y0 = m_fFirstSlice, y1 = m_fLastSlice;
         if (width < m_fRadius) {
-            x0 = axisX + float(-width / 2.0);
-            x1 = axisX + float(width / 2.0);
+            x0 = axisX + float(span.x0);
+            x1 = axisX + float(span.x1);
         }
         if (height < m_fRadius) {
-            y0 = axisY + float(-height / 2.0);
-            y1 = axisY + float(height / 2.0);
+            y0 = axisY + float(span.y0);
+            y1 = axisY + float(span.y1);
         }
         if (trim)
             DrawTrimmedQuads(m, lo, hi, x0, x1, y0, y1, n, step);
@@ -463,7 +463,11 @@ void CTex3DRenderer::DrawSlices()
     } else {
         const bool whole = width >= m_fRadius && height >= m_fRadius;
         const Lattice& lattice = whole ? m_aVolumeLattice : m_aViewLattice;
-        const LatticePlace place = whole ? LatticePlace{} : LatticePlace{float(widen), axisX, axisY};
+        // The view lattice is the view's frustum at mid depth.
+        LatticePlace place;
+        if (!whole)
+            place = {float(width / m_dFrustumWidth), float(height / m_dFrustumHeight),
+                     axisX + float((span.x0 + span.x1) / 2.0), axisY + float((span.y0 + span.y1) / 2.0)};
         if (trim)
             DrawTrimmedShells(m, lo, hi, lattice, place, n, step);
         else
@@ -478,6 +482,21 @@ double CTex3DRenderer::FarthestSliceWidening(float centreZ) const
     const double mid = m_dNear + (m_dFar - m_dNear) * 0.5;
     const double farthest = std::min(m_dFar, double(-centreZ) + double(m_fRadius) * 0.5);
     return mid > 0.0 ? std::max(1.0, farthest / mid) : 1.0;
+}
+
+CTex3DRenderer::FrustumSpan CTex3DRenderer::SpanInView(float centreZ) const
+{
+    // The frustum in use, which need not be the view's: the stereo window
+    // draws each eye through one of its own aspect, p[5] / p[0], whose
+    // centre lies p[8] half-widths off the eye's axis (p[9] half-heights);
+    // only the field of view is the view's.
+    GLdouble p[16];
+    Gl().GetDoublev(GL_PROJECTION_MATRIX, p);
+    const double h = m_dFrustumHeight * FarthestSliceWidening(centreZ) / 2.0, w = h * p[5] / p[0];
+    // Out to the axis at least: a frustum wholly beside it comes nearer the
+    // axis at the nearer slices.
+    return {w * std::min(p[8] - 1.0, 0.0), w * std::max(p[8] + 1.0, 0.0), h * std::min(p[9] - 1.0, 0.0),
+            h * std::max(p[9] + 1.0, 0.0)};
 }
 
 void CTex3DRenderer::DrawTrimmedQuads(const GLfloat rotation[16], const CVector3& lo, const CVector3& hi, float x0,
@@ -537,7 +556,7 @@ void CTex3DRenderer::DrawTrimmedShells(const GLfloat rotation[16], const CVector
                 Point3 v[4];
                 for (int c = 0; c < 4; ++c) {
                     const LatticePoint& q = lattice[std::size_t(corners[c])];
-                    v[c] = {q.x * place.scale + place.dx, q.y * place.scale + place.dy, d - q.sag};
+                    v[c] = {q.x * place.scaleX + place.dx, q.y * place.scaleY + place.dy, d - q.sag};
                 }
                 // The patch lies inside its corners' bounds: a quad whose
                 // bounds miss the box draws only zeros, one inside it is
@@ -594,7 +613,7 @@ void CTex3DRenderer::DrawShells(const Lattice& lattice, const LatticePlace& plac
         gl.Begin(GL_QUADS);
         auto vertex = [&](int p) {
             const LatticePoint& q = lattice[std::size_t(p)];
-            gl.Vertex3f(q.x * place.scale + place.dx, q.y * place.scale + place.dy, d - q.sag);
+            gl.Vertex3f(q.x * place.scaleX + place.dx, q.y * place.scaleY + place.dy, d - q.sag);
         };
         for (int i = 0; i < N - 1; ++i)
             for (int j = 0; j < N - 1; ++j) {

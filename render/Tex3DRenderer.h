@@ -125,7 +125,12 @@ private:
     // Where a lattice stands across the slices: its points scaled, then
     // moved by (dx, dy).
     struct LatticePlace {
-        float scale = 1.0f, dx = 0.0f, dy = 0.0f;
+        float scaleX = 1.0f, scaleY = 1.0f, dx = 0.0f, dy = 0.0f;
+    };
+    // How far the frustum in use reaches across the slices, measured from
+    // the eye's axis.
+    struct FrustumSpan {
+        double x0, x1, y0, y1;
     };
 
     void ProxyTest();
@@ -133,6 +138,9 @@ private:
     // slice in view lies, at least 1; `centreZ` is the volume centre's eye
     // z.
     double FarthestSliceWidening(float centreZ) const;
+    // The span that holds the frustum in use from the eye to the farthest
+    // slice in view.
+    FrustumSpan SpanInView(float centreZ) const;
     void FillStaging(const std::uint8_t* voxels, int voxelBytes);
     void BuildVolumeLattice();
     void FindOccupiedBox();

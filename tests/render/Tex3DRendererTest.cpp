@@ -166,7 +166,7 @@ TEST(CTex3DRenderer, SliceCountAndDepths)
 // narrower, taken at mid depth when no slice lies farther (the recorder's
 // modelview leaves the volume's centre at the eye): at 30 degrees the
 // frustum is 0.94 diameters high, and twice as wide in a window twice as
-// wide.
+// wide, whose projection the recorder answers.
 TEST(CTex3DRenderer, QuadsSpanTheFrustumWhereNarrower)
 {
     SliceOptions options;
@@ -178,6 +178,9 @@ TEST(CTex3DRenderer, QuadsSpanTheFrustumWhereNarrower)
         CTex3DPlainRenderer renderer(volume.get(), &surface, 128, 64);
         renderer.m_bSkipEmptySpace = false;
         renderer.AttachModel(volume.get());
+        const double cot = 1 / std::tan(15 * std::acos(-1.0) / 180), n = renderer.m_dNear, f = renderer.m_dFar;
+        surface.m_projection = {cot / 2, 0, 0, 0, 0, cot, 0, 0, 0, 0, (f + n) / (n - f), -1, 0, 0, 2 * f * n / (n - f),
+                                0};
         renderer.Render(&surface, false);
         const float half = volume->GetSize() / 2;
         const double h = renderer.m_dFrustumHeight;

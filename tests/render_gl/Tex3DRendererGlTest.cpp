@@ -8,6 +8,7 @@
 
 #include "TextureFamilies.h"
 #include "data/Quaternion.h"
+#include "render/StereoPair.h"
 #include "render/Tex3DFragShaderRenderer.h"
 #include "render/Tex3DPixelMapRenderer.h"
 #include "render/Tex3DPlainRenderer.h"
@@ -186,19 +187,26 @@ TEST(Tex3DRendererGl, LineOverlaysOnTheFirstFrame)
         }
 }
 
-// Zoomed in, the slices narrowed to the frustum still reach as wide as it is
-// at the farthest slice, in every mode that slices the volume, flat or
-// curved: the frame is the one the slices drawn whole give. The volume is a
-// long box seen end-on whose only voxels form a wall at its far end, so
-// that only slices beyond mid depth show anything; zoomed in, the wall
-// fills the view. The tables make the frame independent of where the
+// Zoomed in, the slices narrowed to the frustum still cover it at every
+// depth, in every mode that slices the volume, flat or curved, in the view
+// and in each eye of the stereo window: the frame is the one the slices
+// drawn whole give. The volume is a long box seen end-on whose only voxels
+// form a wall at one end. At the far end only slices beyond mid depth show
+// anything, where the frustum is wider than where it was measured; at the
+// near end only the nearer slices, which an eye whose frustum lies wholly
+// beside its axis sees nearer the axis than the farthest. Zoomed in, the
+// wall fills the view. The tables make the frame independent of where the
 // samples fall: the normal and cut-plane views see one grey, opaque
 // wherever a voxel is, and MIP the wall's value, which its inside holds.
 TEST(Tex3DRendererGl, ZoomedSlicesCoverTheFrustumAtEveryDepth)
 {
-    // 16 x 16 x 128 voxels, the wall 8 thick: its near face lies 1.25 times
-    // as deep as mid depth, where the frustum was measured.
-    auto volume = MakeVolume(16, 16, 128, 8, [](int, int, int z) { return z < 8 ? 200 : 0; });
+    // 16 x 16 x 128 voxels, the wall 8 thick: the far one's near face lies
+    // 1.25 times as deep as mid depth.
+    struct Wall {
+        int z0, z1;
+        const char* why;
+    };
+    const Wall walls[] = {{0, 8, "far wall"}, {120, 128, "near wall"}};
     struct Mode {
         int mode;
         std::uint32_t (*table)(int);
@@ -215,33 +223,68 @@ TEST(Tex3DRendererGl, ZoomedSlicesCoverTheFrustumAtEveryDepth)
         int lit; // pixels that show the wall, at the least
         const char* why;
     };
-    // At the start the wall is some 6 pixels across; 140 steps in, at 2
-    // degrees, it fills the view.
-    const Zoom zooms[] = {{0, 30, "unzoomed"}, {140, 64 * 64, "zoomed in"}};
+    // At the start the far wall is some 6 pixels across; 140 steps in, at 2
+    // degrees, it fills the view and half the stereo window or more; 148
+    // steps in, at 0.4 degrees, the eyes' frustums lie beside their axes.
+    const Zoom zooms[] = {{0, 30, "unzoomed"}, {140, 64 * 64, "zoomed in"}, {148, 64 * 64, "zoomed in farther"}};
+    // The stereo window draws each eye through a frustum off the eye's axis
+    // and of its own aspect: in a window twice as wide as the view, side by
+    // side each eye is as wide as the view, the anaglyph twice as wide.
+    struct View {
+        int method; // kView: the view itself
+        const char* why;
+    };
+    constexpr int kView = -1;
+    const View views[] = {{kView, "view"}, {kStereoDualViewports, "side by side"}, {kStereoAnaglyph, "anaglyph"}};
     SliceOptions options;
-    for (bool quads : {true, false}) {
-        options.s.m_bUseQuads = quads;
-        auto s = Scene::Make<CTex3DFragShaderRenderer>(volume.get());
-        s->Frame();
-        for (const Mode& m : modes)
-            for (const Zoom& z : zooms) {
-                const std::string why = std::string(quads ? "quads, " : "shells, ") + m.why + ", " + z.why;
-                s->SetTable(m.table);
-                s->renderer->m_nRenderMode = m.mode;
-                s->renderer->OnModeChanged();
-                s->renderer->Zoom(z.wheel);
-                s->Frame();
-                const std::vector<GLubyte> narrowed = s->pixels;
-                // A frustum wider than the volume leaves the slices whole.
-                s->renderer->m_dFrustumWidth = s->renderer->m_dFrustumHeight = 10.0 * s->renderer->m_fRadius;
-                s->Frame();
-                int lit = 0;
-                for (int y = 0; y < 64; ++y)
-                    for (int x = 0; x < 64; ++x)
-                        lit += std::abs(s->At(x, y).r - 200) <= 2;
-                EXPECT_GE(lit, z.lit) << why << ": the wall seen";
-                const PixelDiff diff = ComparePixels(narrowed, s->pixels, 2);
-                EXPECT_EQ(diff.differing, 0) << why << ": " << diff;
-            }
+    for (const Wall& w : walls) {
+        auto volume = MakeVolume(16, 16, 128, 8, [&](int, int, int z) { return z >= w.z0 && z < w.z1 ? 200 : 0; });
+        for (bool quads : {true, false}) {
+            options.s.m_bUseQuads = quads;
+            auto s = Scene::Make<CTex3DFragShaderRenderer>(volume.get());
+            s->Frame();
+            CTex3DRenderer& r = *s->renderer;
+            // The stereo window, and the pair as it draws it when it opens.
+            COffscreenSurface window(128, 64);
+            auto draw = [&](const View& v) {
+                if (v.method == kView) {
+                    s->Frame();
+                    return s->pixels;
+                }
+                const StereoDistances d = StereoBaseDistances(r.m_dNear, 1.5f);
+                StereoGeometry g;
+                EXPECT_TRUE(ComputeStereoGeometry({&r.m_CameraLookAt, r.m_dFovY, r.m_dNear, r.m_dFar},
+                                                  window.Width(), window.Height(), v.method, d.focal, d.separation,
+                                                  g));
+                StereoPairRequest request;
+                request.geometry = &g;
+                request.method = v.method;
+                request.glasses = kGlassesRedCyan;
+                RenderStereoPair(&r, &window, request);
+                std::vector<GLubyte> pixels(std::size_t(window.Width()) * window.Height() * 4);
+                Gl().ReadPixels(0, 0, window.Width(), window.Height(), GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+                return pixels;
+            };
+            for (const Mode& m : modes)
+                for (const Zoom& z : zooms)
+                    for (const View& v : views) {
+                        const std::string why = std::string(w.why) + ", " + (quads ? "quads, " : "shells, ") + m.why +
+                                                ", " + z.why + ", " + v.why;
+                        s->SetTable(m.table);
+                        r.m_nRenderMode = m.mode;
+                        r.OnModeChanged();
+                        r.Zoom(z.wheel);
+                        const std::vector<GLubyte> narrowed = draw(v);
+                        // A frustum wider than the volume leaves the slices whole.
+                        r.m_dFrustumWidth = r.m_dFrustumHeight = 10.0 * r.m_fRadius;
+                        const std::vector<GLubyte> whole = draw(v);
+                        int lit = 0;
+                        for (std::size_t i = 0; i < whole.size(); i += 4)
+                            lit += std::abs(whole[i] - 200) <= 2;
+                        EXPECT_GE(lit, z.lit) << why << ": the wall seen";
+                        const PixelDiff diff = ComparePixels(narrowed, whole, 2);
+                        EXPECT_EQ(diff.differing, 0) << why << ": " << diff;
+                    }
+        }
     }
 }

@@ -71,9 +71,14 @@ void Answer(GLenum pname, T* out)
     CRecordingSurface* r = Current();
     if (!out)
         return;
-    if (pname == GL_MODELVIEW_MATRIX && r && r->m_modelview.size() == 16) {
+    const std::vector<double>* set = nullptr;
+    if (r && pname == GL_MODELVIEW_MATRIX)
+        set = &r->m_modelview;
+    if (r && pname == GL_PROJECTION_MATRIX)
+        set = &r->m_projection;
+    if (set && set->size() == 16) {
         for (int i = 0; i < 16; ++i)
-            out[i] = T(r->m_modelview[i]);
+            out[i] = T((*set)[i]);
     } else if (IsMatrix(pname)) {
         for (int i = 0; i < 16; ++i)
             out[i] = T(i % 5 == 0 ? 1 : 0);

@@ -45,8 +45,10 @@ public:
     // What glGetTexLevelParameteriv answers for GL_TEXTURE_WIDTH (0 is a
     // proxy texture that does not fit).
     int m_nTextureWidth = 64;
-    // The modelview matrix glGet answers (column-major); identity when empty.
+    // The modelview and projection matrices glGet answers (column-major);
+    // identity when empty.
     std::vector<double> m_modelview;
+    std::vector<double> m_projection;
     // Texture names bound and not deleted, display lists begun and not
     // deleted: what glIsTexture and glIsList answer from.
     std::set<unsigned> m_textures;
